@@ -8,7 +8,7 @@
 #
 # Seeds come from fuzz/corpus/TARGET (kept in git, never written by a run); what a run learns is
 # kept in build-fuzz/corpus/TARGET and reused by the next run. Findings go to
-# build-fuzz/findings/, each reproducible with: build-fuzz/fuzz/fuzz_TARGET FILE
+# build-fuzz/findings/, each reproducible with: build-fuzz/fuzz_TARGET FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +48,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz $t for ${seconds} s"
   # A single input taking 20 s is a hang for someone who dropped a file on the icon; the memory
   # limit is the one every target must hold.
-  if build-fuzz/fuzz/"fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  if build-fuzz/"fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" \
       "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
     grep -E '^Done [0-9]+ runs|stat::average_exec_per_sec|stat::peak_rss_mb' "$log" | sed "s/^/   $t: /"

@@ -8,10 +8,14 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 check() {
   local when="$1" want="$2"
-  # faketime preloads its library; a sanitizer build must be told that this is fine.
+  # faketime preloads its library; a sanitizer build must be told that this is fine. The wall
+  # clock stands still at the given second (-f without "@"), so a loaded machine that takes a
+  # while to start the program cannot carry 10:07:59 over into minute 8; the monotonic clock the
+  # event loop uses keeps running.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
   PAKKORIN_PLATFORM="headless:screen=1920x1080:trace=$out/trace.txt:answer=no" \
-    faketime "$when" "$exe" >/dev/null 2>&1 || true
+  FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    faketime -f "$when" "$exe" >/dev/null 2>&1 || true
   # The constructor's placement is the last move before the window is first shown.
   local got
   got=$(awk -F'\t' '$1=="show" && $2=="MainForm1" {exit} $1=="move" && $2=="MainForm1" {p=$3" "$4} END {print p}' "$out/trace.txt")
