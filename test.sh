@@ -1,18 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite in parallel (the X11
-# tests, label x11, start a private Xvfb each), then the same suite under the address and
-# undefined-behaviour sanitizers, then every fuzz target for about a minute (FUZZ_SECONDS to change
-# that; 0 skips fuzzing).
+# Installs what is missing, then checks everything a change must pass:
+#   1. the normal build (build/) and its whole suite, in parallel (the X11 tests start a private
+#      Xvfb each; every fuzz target replays its committed corpus);
+#   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), built
+#      while step 1's suite and step 3 run;
+#   3. the Debian package: made, checked by lintian, appstreamcli and desktop-file-validate,
+#      installed, both installed programs run headless on a picture, removed again;
+#   4. only with FUZZ_SECONDS=N (N > 0): every fuzz target searches for N seconds (clang).
+# Under CI=true warnings are errors. Every step is timed.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
-pakkorin_install
+
+fuzz_seconds="${FUZZ_SECONDS:-0}"
+purposes=(run test package)
+[ "$fuzz_seconds" -gt 0 ] && purposes+=(fuzz)
+pakkorin_install "${purposes[@]}"
+
+started=$SECONDS
+step() { echo "== [$((SECONDS - started)) s] $*"; }
+
+step "normal build"
+pakkorin_configure build -DPAKKORIN_TESTS=ON -DPAKKORIN_BENCH=ON
 pakkorin_build build
-if ! command -v Xvfb >/dev/null; then
-  echo "test.sh: Xvfb is not installed; the X11 tests will be skipped" >&2
-fi
+
+# The sanitizer build compiles while the normal suite and the package checks run: those mostly
+# wait on servers, files and dpkg.
+step "sanitizer build, in the background (build-asan/build.log)"
+mkdir -p build-asan
+# Its own process group, so that a failure below stops the whole build, compilers included.
+setsid tools/sanitize.sh build >build-asan/build.log 2>&1 </dev/null &
+asan_build=$!
+trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
+
+step "normal suite"
 (cd build && ctest -j "$(nproc)" --output-on-failure --timeout 300)
-tools/sanitize.sh
-if [ "${FUZZ_SECONDS:-60}" -gt 0 ]; then
-  tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+step "Debian package"
+tools/package.sh --install build
+
+step "waiting for the sanitizer build"
+if ! wait $asan_build; then
+  tail -n 60 build-asan/build.log >&2
+  echo "test.sh: the sanitizer build failed (build-asan/build.log)" >&2
+  exit 1
 fi
+trap - EXIT
+step "sanitizer suite"
+tools/sanitize.sh test
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  step "fuzzing, $fuzz_seconds s a target"
+  tools/fuzz.sh "$fuzz_seconds"
+fi
+step "all passed"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time, one
-# after the other. Fails when any target finds a crash, a leak, a timeout or an out-of-memory.
+# Timed fuzzing: builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded
+# time, one after the other. Fails when any target finds a crash, a leak, a timeout or an
+# out-of-memory. The suite itself only replays the committed corpora (deterministic); this is the
+# opt-in search for new inputs (FUZZ_SECONDS=N ./test.sh, or by hand).
 #
 #   tools/fuzz.sh              every target (bmp, form, jpeg, region), about 60 s each
 #   tools/fuzz.sh 60           the same
 #   tools/fuzz.sh 3600 bmp     one target for an hour (a developer's long run)
 #
 # Seeds come from fuzz/corpus/TARGET (kept in git, never written by a run); what a run learns is
-# kept in build-fuzz/corpus/TARGET and reused by the next run. Findings go to
-# build-fuzz/findings/, each reproducible with: build-fuzz/fuzz_TARGET FILE
+# kept in build-fuzz/corpus/TARGET and reused by the next run. Findings go to build-fuzz/findings/,
+# each reproducible with: build-fuzz/fuzz_TARGET FILE. Once a finding is fixed, copy its input into
+# fuzz/corpus/TARGET/ with the fix, so that the suite replays it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,21 +21,15 @@ if [ $# -gt 0 ]; then
   targets=("$@")
 else
   targets=()
-  for src in fuzz/*.cpp; do
-    name="$(basename "$src" .cpp)"
-    [ "$name" = make_seeds ] || targets+=("$name")
+  for dir in fuzz/corpus/*/; do
+    targets+=("$(basename "$dir")")
   done
 fi
 
-fuzzer_runtime="$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a"
-if [ ! -f "$fuzzer_runtime" ]; then
-  echo "fuzz.sh: clang's libFuzzer is missing ($fuzzer_runtime); install libclang-rt-14-dev" >&2
-  exit 1
-fi
-
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAKKORIN_FUZZ=ON \
-  -DPAKKORIN_TESTS=OFF -DPAKKORIN_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+source tools/setup.sh
+pakkorin_install fuzz
+CC=clang CXX=clang++ pakkorin_configure build-fuzz -DPAKKORIN_FUZZ=ON -DPAKKORIN_TESTS=OFF -DPAKKORIN_BENCH=OFF
+pakkorin_build build-fuzz "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
