@@ -10,7 +10,7 @@
 #   test     adds GoogleTest, Google Benchmark, XTEST, Xvfb, xdotool, faketime and python3
 #   fuzz     adds clang and its fuzzer runtime, checked by linking a tiny fuzz target
 #   package  adds the tools that make and check the Debian package (dpkg-dev, lintian, appstream,
-#            desktop-file-utils)
+#            desktop-file-utils, man-db)
 #
 # Quiet when nothing is missing; when an installation fails it says which packages and stops.
 
@@ -25,7 +25,7 @@ PAKKORIN_PACKAGES_test=(
 )
 # libclang-rt-dev follows the distribution's default clang, whatever its version.
 PAKKORIN_PACKAGES_fuzz=(clang libclang-rt-dev)
-PAKKORIN_PACKAGES_package=(dpkg-dev lintian appstream desktop-file-utils)
+PAKKORIN_PACKAGES_package=(dpkg-dev lintian appstream desktop-file-utils man-db)
 
 pakkorin_say() { echo "setup: $*" >&2; }
 
