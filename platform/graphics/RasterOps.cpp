@@ -479,6 +479,7 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
     const TPaletteLut lut(S);
     std::vector<Word> colours(static_cast<std::size_t>(span));
     std::vector<Word> sampled(consecutive ? 0 : static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> rowBytes;
     int previousSource = -1;
     const std::uint8_t* previousRow = nullptr;
     for (int i = 0; i < rowCount; ++i) {
@@ -490,10 +491,51 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
             previousRow = out;
             continue;
         }
+        previousRow = out;
+        if (consecutive && S.BitsPerPixel == D.BitsPerPixel) {
+            // Same form, no stretch: pixels move as they are, the key compared in place. A row
+            // read from this very surface is taken whole first, since it may lie under the
+            // written span.
+            const std::uint8_t* in = S.Row(sy) + static_cast<std::size_t>(first) * bytesPerPixel;
+            if (sameSurface) {
+                rowBytes.assign(in, in + static_cast<std::size_t>(n) * bytesPerPixel);
+                in = rowBytes.data();
+            }
+            previousSource = sy;
+            if (!transparent) {
+                if (bytesPerPixel == 3) {
+                    std::memcpy(out, in, static_cast<std::size_t>(n) * 3);
+                } else {
+                    for (int k = 0; k < n; ++k, in += 4, out += 4) {
+                        Word w;
+                        std::memcpy(&w, in, 4);
+                        w &= AllOnes;
+                        std::memcpy(out, &w, 4);
+                    }
+                }
+            } else if (bytesPerPixel == 3) {
+                const std::uint8_t k0 = static_cast<std::uint8_t>(key), k1 = static_cast<std::uint8_t>(key >> 8),
+                                   k2 = static_cast<std::uint8_t>(key >> 16);
+                for (int k = 0; k < n; ++k, in += 3, out += 3)
+                    if (in[0] != k0 || in[1] != k1 || in[2] != k2) {
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                    }
+            } else {
+                for (int k = 0; k < n; ++k, in += 4, out += 4) {
+                    Word w;
+                    std::memcpy(&w, in, 4);
+                    w &= AllOnes;
+                    if (w != key)
+                        std::memcpy(out, &w, 4);
+                }
+            }
+            continue;
+        }
         if (sy != previousSource || sameSurface)
             ReadColours(S, lut, sy, first, span, colours.data());
         previousSource = sy;
-        previousRow = out;
         const Word* in = colours.data();
         if (!consecutive) {
             for (int k = 0; k < n; ++k)
