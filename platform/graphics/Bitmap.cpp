@@ -367,9 +367,11 @@ const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rec
 {
     const int w = rect.Width();
     const int h = rect.Height();
-    const bool sameForm = w == FImage.Width && h == FImage.Height && FImage.BitsPerPixel == 32;
+    // A colour picture drawn at its own size is copied about as fast from its own rows, and a
+    // converted copy would only take memory.
+    const bool direct = w == FImage.Width && h == FImage.Height && FImage.BitsPerPixel >= 24;
     if (rop != SRCCOPY || !dest.Surface || (dest.Surface->BitsPerPixel != 32 && dest.Surface->BitsPerPixel != 24) || w <= 0
-        || h <= 0 || sameForm || static_cast<std::int64_t>(w) * h > MaxDrawCachePixels) {
+        || h <= 0 || direct || static_cast<std::int64_t>(w) * h > MaxDrawCachePixels) {
         return nullptr;
     }
     if (FDrawCache && FDrawCache->Width == w && FDrawCache->Height == h)

@@ -32,9 +32,9 @@
 // Ownership. The bitmap owns its pixels, its device context and its canvas (created on first
 // use; it always draws on this bitmap's own context). Assign copies another bitmap deeply.
 //
-// Drawing. A bitmap drawn a second time at the same size onto a colour surface, stretched or in
-// another form than the display's, keeps the converted picture and copies it from then on, until
-// the bitmap changes (a crest stretched over a window is drawn on every repaint).
+// Drawing. A bitmap drawn a second time at the same size onto a colour surface, stretched or read
+// through its palette, keeps the converted picture and copies it from then on, until the bitmap
+// changes (a crest stretched over a window is drawn on every repaint).
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/DibImage.h"
@@ -122,9 +122,9 @@ private:
     TColor FTransparentColor = clDefault;
     TDeviceContext FContext;
     std::unique_ptr<TCanvas> FCanvas;
-    // The picture as last drawn at a size or in a form other than its own (a stretched palette
-    // picture, say), in the display's 32-bit form, kept for the next draw at that size; any change
-    // to the bitmap and any writable access to its rows drops it.
+    // The picture as last drawn stretched or through its palette, in the display's 32-bit form,
+    // kept for the next draw at that size; any change to the bitmap and any writable access to
+    // its rows drops it.
     std::unique_ptr<TDibImage> FDrawCache;
     int FLastDrawWidth = 0;
     int FLastDrawHeight = 0;
