@@ -3,8 +3,8 @@
 #
 #   bench/whole-run.sh [BUILD_DIR] [RUNS]      (defaults: build, 11)
 #
-# Makes its test pictures with the build's own make-photo (a 6000 x 4000 and a 1024 x 768 JPEG,
-# 4:2:0, photo-like; a 48 x 48 one as well), then times, for each, the standard edition on the
+# Makes its test pictures with the build's own make-photo (photo-like, 4:2:0: a 6000 x 4000 JPEG of
+# about 6.4 MB, a 1024 x 768 one and a 48 x 48 one), then times, for each, the standard edition on the
 # headless screen against stamp-reference (libjpeg alone: cropped decode with the rows above
 # skipped, rows streamed through the crest mask, the stamp's encoder settings). Prints the median
 # wall and CPU times, the ratios to the reference and the median peak memory, and checks that both
@@ -24,9 +24,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export PAKKORIN_PLATFORM=headless
 
-"$build/make-photo" 6000 4000 "$work/large.jpg" 92
-"$build/make-photo" 1024 768 "$work/medium.jpg" 92
-"$build/make-photo" 48 48 "$work/tiny.jpg" 92
+"$build/make-photo" 6000 4000 "$work/large.jpg" 91
+"$build/make-photo" 1024 768 "$work/medium.jpg" 91
+"$build/make-photo" 48 48 "$work/tiny.jpg" 91
 
 for picture in large medium tiny; do
   file="$work/$picture.jpg"
