@@ -1,30 +1,33 @@
-// Building a window region from a crest-like mask, the way every mask scan does it: each run of
-// set pixels becomes a one-row rectangle added with UnionRect, rows top to bottom. The reference
-// is the naive build that unites the whole region with each rectangle through the general sweep.
+// Building a window region from a crest-like picture with the platform's scan (NonKeyRegion), as
+// the shaped controls do: each run of non-key pixels becomes a one-row rectangle added with
+// UnionRect, rows top to bottom. The reference is the naive build that unites the whole region
+// with each rectangle through the general sweep.
 // BM_CrestRowByRow reports naive_ratio: how many times faster than that reference it is, and
-// scan_ms, the part of both builds that only walks the mask.
+// scan_ms, the part of both builds that only walks the pixels.
 
 #include "platform/graphics/Region.h"
+#include "platform/graphics/RegionScan.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <vector>
 
 namespace {
 
-// A thick ring touching all four sides (73/600 of the size wide) and a bold X joining it.
-const std::vector<std::uint8_t>& CrestMask(int size)
+// A thick ring touching all four sides (73/600 of the size wide) and a bold X joining it, black on
+// the magenta key, as a 24-bit picture like the controls' own images.
+constexpr TColor Key = clFuchsia;
+
+const TDibImage& CrestPicture(int size)
 {
-    static std::map<int, std::vector<std::uint8_t>> masks;
-    auto& mask = masks[size];
-    if (!mask.empty())
-        return mask;
-    mask.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+    static std::map<int, TDibImage> pictures;
+    TDibImage& picture = pictures[size];
+    if (!picture.Empty())
+        return picture;
+    picture.Allocate(size, size, 24);
     const double centre = size / 2.0;
     const double outer = size / 2.0;
     const double width = size * 73.0 / 600.0;
@@ -37,37 +40,41 @@ const std::vector<std::uint8_t>& CrestMask(int size)
             const bool ring = d <= outer && d >= inner;
             const bool bar = d <= inner + width / 2
                 && (std::abs(dx - dy) <= width / std::sqrt(2.0) || std::abs(dx + dy) <= width / std::sqrt(2.0));
-            mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)] = ring || bar;
+            picture.SetPixelWord(x, y, ring || bar ? 0x000000 : 0xFF00FF);
         }
-    return mask;
+    return picture;
 }
 
-// Calls add(rect) for every run of set pixels, as one-row rectangles.
+// The bare walk over the pixels: calls add(rect) for every run of non-key pixels, as one-row
+// rectangles, without building anything. The naive reference and the scan_ms counter use it.
 template <class Add>
-void ScanRuns(const std::vector<std::uint8_t>& mask, int size, Add add)
+void ScanRuns(const TDibImage& picture, Add add)
 {
-    for (int y = 0; y < size; ++y) {
-        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size);
-        const std::uint8_t* const end = row + size;
-        for (const std::uint8_t* p = std::find(row, end, 1); p != end;) {
-            const std::uint8_t* const runEnd = std::find(p, end, 0);
-            add(TRect { static_cast<int>(p - row), y, static_cast<int>(runEnd - row), y + 1 });
-            p = std::find(runEnd, end, 1);
+    for (int y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* row = picture.Row(y);
+        auto isKey = [row](int x) { return row[3 * x] == 0xFF && row[3 * x + 1] == 0x00 && row[3 * x + 2] == 0xFF; };
+        int x = 0;
+        while (x < picture.Width) {
+            while (x < picture.Width && isKey(x))
+                ++x;
+            const int start = x;
+            while (x < picture.Width && !isKey(x))
+                ++x;
+            if (x > start)
+                add(TRect { start, y, x, y + 1 });
         }
     }
 }
 
-TRegion BuildRowByRow(const std::vector<std::uint8_t>& mask, int size)
+TRegion BuildRowByRow(const TDibImage& picture)
 {
-    TRegion region;
-    ScanRuns(mask, size, [&region](const TRect& r) { region.UnionRect(r); });
-    return region;
+    return NonKeyRegion(picture, Key);
 }
 
-TRegion BuildNaively(const std::vector<std::uint8_t>& mask, int size)
+TRegion BuildNaively(const TDibImage& picture)
 {
     TRegion region;
-    ScanRuns(mask, size, [&region](const TRect& r) { region = region.United(TRegion(r)); });
+    ScanRuns(picture, [&region](const TRect& r) { region = region.United(TRegion(r)); });
     return region;
 }
 
@@ -94,11 +101,11 @@ std::map<int, TNaiveRun>& NaiveRuns()
 void BM_CrestNaiveUnion(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    const auto& mask = CrestMask(size);
+    const TDibImage& picture = CrestPicture(size);
     TRegion region;
     const TClock::time_point start = TClock::now();
     for (auto _ : state) {
-        region = BuildNaively(mask, size);
+        region = BuildNaively(picture);
         benchmark::DoNotOptimize(region);
     }
     const double seconds = SecondsSince(start) / static_cast<double>(state.iterations());
@@ -109,18 +116,18 @@ void BM_CrestNaiveUnion(benchmark::State& state)
 void BM_CrestRowByRow(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    const auto& mask = CrestMask(size);
+    const TDibImage& picture = CrestPicture(size);
     if (!NaiveRuns().contains(size)) {
         // Run on its own (filtered): measure the reference once here.
         const TClock::time_point start = TClock::now();
-        TRegion region = BuildNaively(mask, size);
+        TRegion region = BuildNaively(picture);
         NaiveRuns()[size] = { SecondsSince(start), std::move(region) };
     }
     const TNaiveRun& naive = NaiveRuns()[size];
     TRegion region;
     const TClock::time_point start = TClock::now();
     for (auto _ : state) {
-        region = BuildRowByRow(mask, size);
+        region = BuildRowByRow(picture);
         benchmark::DoNotOptimize(region);
     }
     const double seconds = SecondsSince(start) / static_cast<double>(state.iterations());
@@ -128,11 +135,11 @@ void BM_CrestRowByRow(benchmark::State& state)
         state.SkipWithError("the row-by-row build differs from the naive one");
         return;
     }
-    // The mask scan alone, so that the share of the region work can be read off.
+    // The pixel walk alone, so that the share of the region work can be read off.
     const TClock::time_point scanStart = TClock::now();
     int runs = 0;
     for (int i = 0; i < 3; ++i)
-        ScanRuns(mask, size, [&runs](const TRect&) { ++runs; });
+        ScanRuns(picture, [&runs](const TRect&) { ++runs; });
     benchmark::DoNotOptimize(runs);
     state.counters["scan_ms"] = SecondsSince(scanStart) / 3 * 1e3;
     state.counters["rects"] = region.RectCount();

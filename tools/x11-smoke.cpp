@@ -12,34 +12,12 @@
 #include "platform/display/x11/X11Driver.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/PngWriter.h"
+#include "platform/graphics/RegionScan.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <iostream>
-
-namespace {
-
-// Every pixel that is not magenta, row by row, moved to where the client area lies in the window.
-TRegion CrestRegion(const TDibImage& crest, TPoint clientOrigin)
-{
-    TRegion region;
-    for (int y = 0; y < crest.Height; ++y) {
-        int x = 0;
-        while (x < crest.Width) {
-            while (x < crest.Width && crest.GetPixelWord(x, y) == 0xFF00FF)
-                ++x;
-            int start = x;
-            while (x < crest.Width && crest.GetPixelWord(x, y) != 0xFF00FF)
-                ++x;
-            if (x > start)
-                region.UnionRect({ start + clientOrigin.X, y + clientOrigin.Y, x + clientOrigin.X, y + 1 + clientOrigin.Y });
-        }
-    }
-    return region;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -84,7 +62,8 @@ int main(int argc, char** argv)
     int screenWidth = Screen->Width(), screenHeight = Screen->Height();
     form->SetTop((screenHeight - form->Height()) / 2);
     form->SetLeft(-form->Width() - 20);
-    TRegion shape = CrestRegion(crest, ClientOrigin(form->Handle()));
+    // Every pixel that is not magenta, moved to where the client area lies in the window.
+    TRegion shape = NonKeyRegion(crest, clFuchsia, ClientOrigin(form->Handle()));
     shape.UnionRect({ 0, 0, form->Width(), ToolWindowBorder + ToolWindowCaption });
     SetWindowRgn(form->Handle(), shape, true);
 

@@ -2,6 +2,7 @@
 
 #include "controls/shaped/ClearColors.h"
 #include "platform/base/Exception.h"
+#include "platform/graphics/RegionScan.h"
 #include "platform/graphics/TextDraw.h"
 
 #include <cassert>
@@ -647,26 +648,7 @@ std::unique_ptr<TBitmap> TClearControl::ComposeStateImage(bool pressed, TBitmap&
 TRegion TClearControl::ScanBaseRegion(TBitmap& image) const
 {
     image.SetTransparentColor(FTransparentColor);
-    TRegion region;
-    const int width = image.Width();
-    for (int y = 0; y < image.Height(); ++y) {
-        const std::uint8_t* row = image.ScanLine(y);
-        int start = 0;
-        bool open = false;
-        for (int x = 0; x < width; ++x) {
-            const bool key = IsKey(row + static_cast<std::size_t>(x) * 3);
-            if (key && open) {
-                region.UnionRect({ start, y, x, y + 1 });
-                open = false;
-            } else if (!key && !open) {
-                start = x;
-                open = true;
-            }
-        }
-        if (open)
-            region.UnionRect({ start, y, width, y + 1 });
-    }
-    return region;
+    return NonKeyRegion(image.Image(), FTransparentColor);
 }
 
 // ---- window region ------------------------------------------------------------------------------
@@ -732,7 +714,7 @@ void TClearControl::WinRgnSet(bool pressed)
                 else
                     result.Union(own->Offsetted(child->Left(), child->Top()));
             } else if (FChildGraphicsTrans && dynamic_cast<TGraphicControl*>(child)) {
-                AddGraphicSpans(child, *bitmap, result);
+                AddNonKeyPixels(result, bitmap->Image(), FTransparentColor, child->BoundsRect());
             } else {
                 result.UnionRect(child->BoundsRect());
             }
@@ -761,33 +743,6 @@ void TClearControl::WinRgnSet(bool pressed)
     // A shaped parent takes this control's new shape into its own.
     if (auto* parent = dynamic_cast<TClearControl*>(Parent()); parent && parent->HandleAllocated())
         PostMessage(parent->Handle(), CM_UPDATERGN);
-}
-
-void TClearControl::AddGraphicSpans(TControl* child, const TBitmap& bitmap, TRegion& result) const
-{
-    const int left = std::max(child->Left(), 0);
-    const int top = std::max(child->Top(), 0);
-    const int last = std::min(child->Left() + child->Width() - 1, bitmap.Width() - 1);
-    const int bottom = std::min(child->Top() + child->Height() - 1, bitmap.Height() - 1);
-    if (top > bottom)
-        return;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* row = bitmap.ScanLine(y);
-        bool open = false;
-        int start = 0;
-        for (int x = left; x <= last; ++x) {
-            const bool key = IsKey(row + static_cast<std::size_t>(x) * 3);
-            if (key && open) {
-                result.UnionRect({ start, y, x, y + 1 });
-                open = false;
-            } else if (!key && !open) {
-                start = x;
-                open = true;
-            }
-        }
-        if (open)
-            result.UnionRect({ start, y, last + 1, y + 1 });
-    }
 }
 
 // ---- painting -----------------------------------------------------------------------------------

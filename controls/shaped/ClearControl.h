@@ -154,7 +154,6 @@ private:
     TColor OutlineColor() const;
     TRegion ScanBaseRegion(TBitmap& image) const;
     void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
-    void AddGraphicSpans(TControl* child, const TBitmap& bitmap, TRegion& result) const;
     // Whether a client point lies on a non-key pixel of image.
     bool OverShape(const TBitmap* image, int x, int y) const;
     void DrawImage(TBitmap* image);

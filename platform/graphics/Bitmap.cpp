@@ -123,6 +123,7 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const
 
 void TBitmap::ReplaceImage(TDibImage&& image)
 {
+    FDrawCache.reset();
     FImage = std::move(image);
     FContext.Surface = &FImage;
     FContext.ResetClip();
@@ -281,6 +282,8 @@ void TBitmap::SetPalette(std::vector<std::uint32_t> palette)
 std::uint8_t* TBitmap::ScanLine(int y)
 {
     assert(!Empty() && y >= 0 && y < FImage.Height && "scan line out of range");
+    // Whoever may write the rows gets them: what was drawn from them before is stale.
+    FDrawCache.reset();
     return FImage.Row(y);
 }
 
@@ -342,6 +345,59 @@ void TBitmap::SetTransparentMode(TTransparentMode mode)
     SetTransparentColor(mode == tmAuto ? clDefault : TransparentColor());
 }
 
+void TBitmap::Changed(TObject* Sender)
+{
+    FDrawCache.reset();
+    TGraphic::Changed(Sender);
+}
+
+namespace {
+
+// Draw caches larger than this many pixels (16 MiB) are not kept.
+constexpr std::int64_t MaxDrawCachePixels = std::int64_t { 1 } << 22;
+
+} // namespace
+
+// The picture ready to be copied onto dest at rect's size, or null when it is drawn from its own
+// pixels. A source copy onto a colour surface samples each destination pixel from one source
+// pixel and reads palette pictures through their palette, so the converted picture, copied with
+// the same transparent colour, gives exactly the pixels the direct draw gives. The cache is made
+// on the second draw at one size: a picture drawn once is not worth it.
+const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    // A colour picture drawn at its own size is copied about as fast from its own rows, and a
+    // converted copy would only take memory.
+    const bool direct = w == FImage.Width && h == FImage.Height && FImage.BitsPerPixel >= 24;
+    if (rop != SRCCOPY || !dest.Surface || (dest.Surface->BitsPerPixel != 32 && dest.Surface->BitsPerPixel != 24) || w <= 0
+        || h <= 0 || direct || static_cast<std::int64_t>(w) * h > MaxDrawCachePixels) {
+        return nullptr;
+    }
+    if (FDrawCache && FDrawCache->Width == w && FDrawCache->Height == h)
+        return FDrawCache.get();
+    const bool again = w == FLastDrawWidth && h == FLastDrawHeight;
+    FLastDrawWidth = w;
+    FLastDrawHeight = h;
+    if (!again)
+        return nullptr;
+    auto cache = std::make_unique<TDibImage>();
+    try {
+        cache->Allocate(w, h, 32);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (cache->Empty())
+        return nullptr;
+    TDeviceContext from(&FImage);
+    TDeviceContext to(cache.get());
+    TBlitOptions options;
+    options.PaletteColours = true;
+    StretchBltEx(&to, 0, 0, w, h, &from, 0, 0, FImage.Width, FImage.Height, SRCCOPY, options);
+    FDrawCache = std::move(cache);
+    return FDrawCache.get();
+}
+
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect)
 {
     if (Empty())
@@ -349,7 +405,6 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect)
     HDC dest = canvas.Handle();
     if (!dest)
         return;
-    TDeviceContext source(&FImage);
     TBlitOptions options;
     options.PaletteColours = true;
     std::uint32_t rop = canvas.CopyMode();
@@ -358,5 +413,11 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect)
         options.TransparentColor = ColorToRGB(TransparentColor()) & 0xFFFFFF;
         rop = SRCCOPY;
     }
+    if (const TDibImage* ready = DrawReady(*dest, rect, rop)) {
+        TDeviceContext source(const_cast<TDibImage*>(ready));
+        StretchBltEx(dest, rect.Left, rect.Top, rect.Width(), rect.Height(), &source, 0, 0, ready->Width, ready->Height, rop, options);
+        return;
+    }
+    TDeviceContext source(&FImage);
     StretchBltEx(dest, rect.Left, rect.Top, rect.Width(), rect.Height(), &source, 0, 0, FImage.Width, FImage.Height, rop, options);
 }

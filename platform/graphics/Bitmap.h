@@ -31,6 +31,10 @@
 //
 // Ownership. The bitmap owns its pixels, its device context and its canvas (created on first
 // use; it always draws on this bitmap's own context). Assign copies another bitmap deeply.
+//
+// Drawing. A bitmap drawn a second time at the same size onto a colour surface, stretched or read
+// through its palette, keeps the converted picture and copies it from then on, until the bitmap
+// changes (a crest stretched over a window is drawn on every repaint).
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/DibImage.h"
@@ -85,7 +89,11 @@ public:
     // Row y from the top, laid out as TDibImage describes; y must lie within the picture.
     std::uint8_t* ScanLine(int y);
     const std::uint8_t* ScanLine(int y) const;
-    TDibImage& Image() { return FImage; }
+    TDibImage& Image()
+    {
+        FDrawCache.reset();
+        return FImage;
+    }
     const TDibImage& Image() const { return FImage; }
     // Takes over a decoded picture: a DIB of the image's depth (an image with an unknown depth
     // or too few bytes is a programmer error).
@@ -100,14 +108,24 @@ public:
 
     void Draw(TCanvas& canvas, const TRect& rect) override;
 
+protected:
+    void Changed(TObject* Sender) override;
+
 private:
     friend class TBitmapCanvas;
     void ReplaceImage(TDibImage&& image);
     TDibImage Converted(int bpp) const;
+    const TDibImage* DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop);
 
     TDibImage FImage;
     TBitmapHandleType FHandleType = bmDDB;
     TColor FTransparentColor = clDefault;
     TDeviceContext FContext;
     std::unique_ptr<TCanvas> FCanvas;
+    // The picture as last drawn stretched or through its palette, in the display's 32-bit form,
+    // kept for the next draw at that size; any change to the bitmap and any writable access to
+    // its rows drops it.
+    std::unique_ptr<TDibImage> FDrawCache;
+    int FLastDrawWidth = 0;
+    int FLastDrawHeight = 0;
 };

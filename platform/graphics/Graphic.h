@@ -44,6 +44,9 @@ public:
     virtual void Draw(TCanvas& canvas, const TRect& rect) = 0;
 
     virtual void LoadFromBytes(std::span<const std::uint8_t> data);
+    // The same for file data the graphic may keep as it is instead of copying it (a file just
+    // read, say); by default the bytes are read and dropped.
+    virtual void LoadFromBuffer(std::vector<std::uint8_t>&& data) { LoadFromBytes(data); }
     virtual std::vector<std::uint8_t> SaveToBytes() const;
 
     TNotifyEvent OnChange;

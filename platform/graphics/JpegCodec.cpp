@@ -209,6 +209,16 @@ void BgrRowToRgb(const std::uint8_t* __restrict bgr, JSAMPLE* __restrict rgb, in
     }
 }
 
+// Pixel words (bytes B, G, R, unused) to RGB samples.
+void BgrxRowToRgb(const std::uint8_t* __restrict bgrx, JSAMPLE* __restrict rgb, int count)
+{
+    for (int i = 0; i < count; ++i, bgrx += 4, rgb += 3) {
+        rgb[0] = bgrx[2];
+        rgb[1] = bgrx[1];
+        rgb[2] = bgrx[0];
+    }
+}
+
 } // namespace
 
 TJpegDecoder::TJpegDecoder(std::vector<std::uint8_t> data)
@@ -326,6 +336,8 @@ std::vector<std::uint8_t> EncodeJpeg(const TDibImage& image, int quality)
             JSAMPLE* out = row.data();
             if (image.BitsPerPixel == 24) {
                 BgrRowToRgb(image.Row(y), out, width);
+            } else if (image.BitsPerPixel == 32) {
+                BgrxRowToRgb(image.Row(y), out, width);
             } else {
                 for (int x = 0; x < width; ++x, out += 3) {
                     const std::uint32_t word = image.GetPixelWord(x, y);

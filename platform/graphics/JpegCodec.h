@@ -40,6 +40,8 @@ public:
     bool Progressive() const { return FProgressive; }
     // True when the file carries an Adobe marker (its CMYK values are then stored inverted).
     bool SawAdobeMarker() const { return FSawAdobeMarker; }
+    // The compressed bytes, as given.
+    const std::vector<std::uint8_t>& Data() const { return FData; }
 
     // The pixels inside area, clipped to the picture, as a 24-bit image of the clipped size; an
     // area outside the picture gives an empty image. The pixels are exactly those DecodeAll gives

@@ -70,10 +70,13 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect)
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data)
 {
-    std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    auto decoder = std::make_unique<TJpegDecoder>(bytes);
-    FDecoder = std::move(decoder);
-    FData = std::move(bytes);
+    LoadFromBuffer(std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+void TJPEGImage::LoadFromBuffer(std::vector<std::uint8_t>&& data)
+{
+    // The decoder is made first: a header it refuses leaves the image as it was.
+    FDecoder = std::make_unique<TJpegDecoder>(std::move(data));
     FBitmap.reset();
     Changed(this);
 }
@@ -82,13 +85,12 @@ std::vector<std::uint8_t> TJPEGImage::SaveToBytes() const
 {
     if (!FDecoder && FBitmap)
         return EncodeJpeg(FBitmap->Image(), FQuality);
-    return FData;
+    return FDecoder ? FDecoder->Data() : std::vector<std::uint8_t> {};
 }
 
 void TJPEGImage::LoadFromFile(const AnsiString& fileName)
 {
-    std::vector<std::uint8_t> bytes = ReadFileBytes(fileName, MaxPictureFileBytes);
-    LoadFromBytes(bytes);
+    LoadFromBuffer(ReadFileBytes(fileName, MaxPictureFileBytes));
 }
 
 void TJPEGImage::SaveToFile(const AnsiString& fileName) const
@@ -102,8 +104,7 @@ void TJPEGImage::Assign(const TPersistent* Source)
     if (auto* j = dynamic_cast<const TJPEGImage*>(Source)) {
         if (j == this)
             return;
-        FData = j->FData;
-        FDecoder = FData.empty() ? nullptr : std::make_unique<TJpegDecoder>(FData);
+        FDecoder = j->FDecoder ? std::make_unique<TJpegDecoder>(*j->FDecoder) : nullptr;
         FBitmap = j->FBitmap ? std::make_unique<TBitmap>() : nullptr;
         if (FBitmap)
             FBitmap->Assign(j->FBitmap.get());
@@ -114,7 +115,6 @@ void TJPEGImage::Assign(const TPersistent* Source)
     if (auto* b = dynamic_cast<const TBitmap*>(Source)) {
         // The JPEG data is made from this copy when the image is saved.
         FDecoder.reset();
-        FData.clear();
         FBitmap = std::make_unique<TBitmap>();
         FBitmap->Assign(b);
         Changed(this);
@@ -242,8 +242,7 @@ void TPicture::LoadFromFile(const AnsiString& fileName)
         graphic = std::make_unique<TJPEGImage>();
     else
         throw EInvalidGraphic(FormatAnsi("Unknown picture file extension (%s)", ext.c_str()));
-    std::vector<std::uint8_t> bytes = ReadFileBytes(fileName, MaxPictureFileBytes);
-    graphic->LoadFromBytes(bytes);
+    graphic->LoadFromBuffer(ReadFileBytes(fileName, MaxPictureFileBytes));
     Take(std::move(graphic));
 }
 

@@ -8,7 +8,8 @@
 // when the data is bad, and leaves the picture without a graphic on failure. In a form description
 // a picture stores its graphic's file data under the defined property Data.
 //
-// TJPEGImage keeps the compressed data and reads only its header when loaded, so Width and Height
+// TJPEGImage keeps the compressed data (one copy, a file's bytes taken over as they were read)
+// and reads only its header when loaded, so Width and Height
 // are known at once; pixels are decoded when first drawn, and a draw that shows only part of the
 // picture decodes only that part (the same pixels a full decode gives). Assigning a bitmap to it
 // keeps a copy of the bitmap; saving encodes that copy at CompressionQuality (libjpeg's scale,
@@ -38,6 +39,7 @@ public:
     void SetHeight(int) override { }
     void Draw(TCanvas& canvas, const TRect& rect) override;
     void LoadFromBytes(std::span<const std::uint8_t> data) override;
+    void LoadFromBuffer(std::vector<std::uint8_t>&& data) override;
     std::vector<std::uint8_t> SaveToBytes() const override;
     void Assign(const TPersistent* Source) override;
 
@@ -53,8 +55,7 @@ protected:
     void AssignTo(TPersistent* Dest) const override;
 
 private:
-    std::unique_ptr<TJpegDecoder> FDecoder;
-    std::vector<std::uint8_t> FData;
+    std::unique_ptr<TJpegDecoder> FDecoder; // holds the compressed data, the picture's only copy
     mutable std::unique_ptr<TBitmap> FBitmap; // decoded pixels, or the bitmap assigned to it
     int FQuality = 75;
 };

@@ -192,6 +192,24 @@ void ReadColours(const TDibImage& img, const TPaletteLut& lut, int y, int x, int
         }
         break;
     }
+    case 8:
+        for (int i = 0; i < n; ++i)
+            out[i] = lut.Entries[row[x + i]];
+        break;
+    case 4: {
+        // Two pixels a byte: an odd start takes the low half of its byte first.
+        int i = 0;
+        const std::uint8_t* p = row + (x >> 1);
+        if ((x & 1) && n > 0)
+            out[i++] = lut.Entries[*p++ & 15];
+        for (; i + 1 < n; i += 2, ++p) {
+            out[i] = lut.Entries[*p >> 4];
+            out[i + 1] = lut.Entries[*p & 15];
+        }
+        if (i < n)
+            out[i] = lut.Entries[*p >> 4];
+        break;
+    }
     default:
         ReadIndices(img, y, x, n, out);
         for (int i = 0; i < n; ++i)
@@ -441,6 +459,104 @@ bool SameBytes(const TDibImage& a, const TDibImage& b)
     return a.BitsPerPixel == 8 && TPaletteLut(a).Entries == TPaletteLut(b).Entries;
 }
 
+// A source copy of colours onto a 24- or 32-bit surface. Each source row is turned into colours
+// once over the columns that are sampled, then sampled through the column map and stored; with a
+// transparent colour, pixels of that colour are left alone. A destination row that samples the
+// same source row as the one before it (stretching up) is a copy of that row. destRowAt gives the
+// order of the rows, so that a copy within one surface reads each row before writing over it.
+template <class RowAt>
+void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& columns, const std::vector<int>& rows, int top,
+    int rowCount, int left, RowAt destRowAt, const TBlitOptions& options)
+{
+    const int first = columns.front();
+    const int span = columns.back() - first + 1;
+    const int n = static_cast<int>(columns.size());
+    const bool consecutive = span == n;
+    const bool sameSurface = &S == &D;
+    const bool transparent = options.Transparent;
+    const Word key = ColorToPixelWord(options.TransparentColor & 0xFFFFFF);
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(D.BitsPerPixel / 8);
+    const TPaletteLut lut(S);
+    std::vector<Word> colours(static_cast<std::size_t>(span));
+    std::vector<Word> sampled(consecutive ? 0 : static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> rowBytes;
+    int previousSource = -1;
+    const std::uint8_t* previousRow = nullptr;
+    for (int i = 0; i < rowCount; ++i) {
+        const int dy = destRowAt(i);
+        const int sy = rows[static_cast<std::size_t>(dy - top)];
+        std::uint8_t* out = D.Row(dy) + static_cast<std::size_t>(left) * bytesPerPixel;
+        if (sy == previousSource && !transparent && !sameSurface) {
+            std::memcpy(out, previousRow, static_cast<std::size_t>(n) * bytesPerPixel);
+            previousRow = out;
+            continue;
+        }
+        previousRow = out;
+        if (consecutive && S.BitsPerPixel == D.BitsPerPixel) {
+            // Same form, no stretch: pixels move as they are, the key compared in place. A row
+            // read from this very surface is taken whole first, since it may lie under the
+            // written span.
+            const std::uint8_t* in = S.Row(sy) + static_cast<std::size_t>(first) * bytesPerPixel;
+            if (sameSurface) {
+                rowBytes.assign(in, in + static_cast<std::size_t>(n) * bytesPerPixel);
+                in = rowBytes.data();
+            }
+            previousSource = sy;
+            if (!transparent) {
+                if (bytesPerPixel == 3) {
+                    std::memcpy(out, in, static_cast<std::size_t>(n) * 3);
+                } else {
+                    for (int k = 0; k < n; ++k, in += 4, out += 4) {
+                        Word w;
+                        std::memcpy(&w, in, 4);
+                        w &= AllOnes;
+                        std::memcpy(out, &w, 4);
+                    }
+                }
+            } else if (bytesPerPixel == 3) {
+                const std::uint8_t k0 = static_cast<std::uint8_t>(key), k1 = static_cast<std::uint8_t>(key >> 8),
+                                   k2 = static_cast<std::uint8_t>(key >> 16);
+                for (int k = 0; k < n; ++k, in += 3, out += 3)
+                    if (in[0] != k0 || in[1] != k1 || in[2] != k2) {
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                    }
+            } else {
+                for (int k = 0; k < n; ++k, in += 4, out += 4) {
+                    Word w;
+                    std::memcpy(&w, in, 4);
+                    w &= AllOnes;
+                    if (w != key)
+                        std::memcpy(out, &w, 4);
+                }
+            }
+            continue;
+        }
+        if (sy != previousSource || sameSurface)
+            ReadColours(S, lut, sy, first, span, colours.data());
+        previousSource = sy;
+        const Word* in = colours.data();
+        if (!consecutive) {
+            for (int k = 0; k < n; ++k)
+                sampled[static_cast<std::size_t>(k)] = colours[static_cast<std::size_t>(columns[static_cast<std::size_t>(k)] - first)];
+            in = sampled.data();
+        }
+        if (bytesPerPixel == 4) {
+            for (int k = 0; k < n; ++k, out += 4)
+                if (!transparent || in[k] != key)
+                    std::memcpy(out, &in[k], 4);
+        } else {
+            for (int k = 0; k < n; ++k, out += 3)
+                if (!transparent || in[k] != key) {
+                    out[0] = static_cast<std::uint8_t>(in[k]);
+                    out[1] = static_cast<std::uint8_t>(in[k] >> 8);
+                    out[2] = static_cast<std::uint8_t>(in[k] >> 16);
+                }
+        }
+    }
+}
+
 bool Transfer(HDC dest, long long x, long long y, long long w, long long h, HDC src, long long sx, long long sy, long long sw,
     long long sh, std::uint32_t rop, const TBlitOptions& options)
 {
@@ -508,6 +624,15 @@ bool Transfer(HDC dest, long long x, long long y, long long w, long long h, HDC 
             const std::uint8_t* from = S->Row(rows[static_cast<std::size_t>(dy - top)]) + static_cast<std::size_t>(columns.front()) * bytesPerPixel;
             std::memmove(D.Row(dy) + static_cast<std::size_t>(left) * bytesPerPixel, from, static_cast<std::size_t>(n) * bytesPerPixel);
         }
+        dest->Changed();
+        return true;
+    }
+
+    // Colours copied onto a colour surface (pictures drawn, stretched or not, with or without a
+    // transparent colour) go straight from the source rows to the destination rows.
+    if (usesSource && index == 0xCC && !bitMode && (D.BitsPerPixel == 24 || D.BitsPerPixel == 32)
+        && (S->BitsPerPixel != 1 || options.PaletteColours)) {
+        CopyColours(*S, D, columns, rows, top, rowCount, left, destRowAt, options);
         dest->Changed();
         return true;
     }

@@ -196,6 +196,120 @@ bool TRegion::AppendRect(TRect rect)
     return true;
 }
 
+// True when every pixel of rect is already in the region. Mask scans that visit the same pixels
+// twice (two children painting over each other) meet this for every rectangle of the second pass,
+// and it costs a binary search instead of a sweep.
+bool TRegion::CoversRect(const TRect& rect) const
+{
+    if (!Covers(FExtents, rect))
+        return false;
+    if (IsSingle())
+        return true;
+    auto band = std::upper_bound(FBands.begin(), FBands.end(), rect.Top, [](int y, const TBand& b) { return y < b.Bottom; });
+    int y = rect.Top;
+    for (; band != FBands.end() && y < rect.Bottom; ++band) {
+        if (band->Top > y)
+            return false;
+        const auto first = FSpans.begin() + BandStart(static_cast<std::size_t>(band - FBands.begin()));
+        const auto last = FSpans.begin() + band->End;
+        const auto span = std::upper_bound(first, last, rect.Left, [](int x, const TSpan& s) { return x < s.Right; });
+        if (span == last || span->Left > rect.Left || span->Right < rect.Right)
+            return false;
+        y = band->Bottom;
+    }
+    return y >= rect.Bottom;
+}
+
+// A rectangle whose rows fall inside one band, or into the gap between two bands (or above the
+// first), is merged where it lands: the band is cut into the rows above the rectangle, its rows
+// and the rows below, only the middle piece gets the rectangle's span, and the pieces join their
+// neighbours again where they hold the same spans. The vectors shift once, which is far cheaper
+// than rebuilding the whole region through the sweep. Returns false for a rectangle that reaches
+// across a band boundary; that one needs the sweep.
+bool TRegion::InsertRect(const TRect& rect)
+{
+    ExpandSingle();
+    // The first band that ends below rect's top.
+    const std::size_t index = static_cast<std::size_t>(std::upper_bound(FBands.begin(), FBands.end(), rect.Top,
+                                                           [](int y, const TBand& b) { return y < b.Bottom; })
+        - FBands.begin());
+    // The pieces that replace band `index` (or that go in before it, in a gap), spans inline.
+    TBand pieces[3];
+    int pieceCount = 0;
+    std::vector<TSpan> spans;
+    std::size_t replaced = 0;
+    std::size_t spanStart = static_cast<std::size_t>(BandStart(index));
+    std::size_t spanEnd = spanStart;
+    if (index == FBands.size() || FBands[index].Top >= rect.Bottom) {
+        // A gap: the rectangle becomes a band of its own.
+        spans.push_back({ rect.Left, rect.Right });
+        pieces[pieceCount++] = { rect.Top, rect.Bottom, 1 };
+    } else {
+        const TBand band = FBands[index];
+        if (band.Top > rect.Top || band.Bottom < rect.Bottom)
+            return false;
+        replaced = 1;
+        spanEnd = static_cast<std::size_t>(band.End);
+        const auto first = FSpans.begin() + static_cast<std::ptrdiff_t>(spanStart);
+        const auto last = FSpans.begin() + static_cast<std::ptrdiff_t>(spanEnd);
+        const auto copyOld = [&] { spans.insert(spans.end(), first, last); };
+        if (band.Top < rect.Top) {
+            copyOld();
+            pieces[pieceCount++] = { band.Top, rect.Top, static_cast<int>(spans.size()) };
+        }
+        // The band's spans with the rectangle's merged in: those wholly left of it, the merged
+        // one, those wholly right of it.
+        auto it = first;
+        for (; it != last && it->Right < rect.Left; ++it)
+            spans.push_back(*it);
+        TSpan merged { rect.Left, rect.Right };
+        for (; it != last && it->Left <= rect.Right; ++it) {
+            merged.Left = std::min(merged.Left, it->Left);
+            merged.Right = std::max(merged.Right, it->Right);
+        }
+        spans.push_back(merged);
+        spans.insert(spans.end(), it, last);
+        pieces[pieceCount++] = { rect.Top, rect.Bottom, static_cast<int>(spans.size()) };
+        if (rect.Bottom < band.Bottom) {
+            copyOld();
+            pieces[pieceCount++] = { rect.Bottom, band.Bottom, static_cast<int>(spans.size()) };
+        }
+    }
+
+    // Splice the pieces in place of the replaced band, then move the later bands' span ends.
+    const auto delta = static_cast<std::ptrdiff_t>(spans.size()) - static_cast<std::ptrdiff_t>(spanEnd - spanStart);
+    FSpans.erase(FSpans.begin() + static_cast<std::ptrdiff_t>(spanStart), FSpans.begin() + static_cast<std::ptrdiff_t>(spanEnd));
+    FSpans.insert(FSpans.begin() + static_cast<std::ptrdiff_t>(spanStart), spans.begin(), spans.end());
+    for (int k = 0; k < pieceCount; ++k)
+        pieces[k].End += static_cast<int>(spanStart);
+    FBands.erase(FBands.begin() + static_cast<std::ptrdiff_t>(index), FBands.begin() + static_cast<std::ptrdiff_t>(index + replaced));
+    FBands.insert(FBands.begin() + static_cast<std::ptrdiff_t>(index), pieces, pieces + pieceCount);
+    for (std::size_t k = index + static_cast<std::size_t>(pieceCount); k < FBands.size(); ++k)
+        FBands[k].End += static_cast<int>(delta);
+
+    // Only the seams around the new pieces can join; bottom up, so earlier indices stay put.
+    const std::size_t lastSeam = std::min(index + static_cast<std::size_t>(pieceCount), FBands.size() - 1);
+    for (std::size_t k = lastSeam; k > 0 && k >= index; --k)
+        JoinBands(k - 1);
+    FExtents = FExtents.United(rect);
+    DropSingleVectors();
+    return true;
+}
+
+// Joins band `above` and the band below it when they touch and hold the same spans.
+void TRegion::JoinBands(std::size_t above)
+{
+    if (above + 1 >= FBands.size() || !BandsMatch(above, above + 1))
+        return;
+    const int start = BandStart(above + 1);
+    const int end = FBands[above + 1].End;
+    FSpans.erase(FSpans.begin() + start, FSpans.begin() + end);
+    FBands[above].Bottom = FBands[above + 1].Bottom;
+    FBands.erase(FBands.begin() + static_cast<std::ptrdiff_t>(above + 1));
+    for (std::size_t k = above + 1; k < FBands.size(); ++k)
+        FBands[k].End -= end - start;
+}
+
 // Appends a region that lies wholly below this one; only its first band can join our last.
 void TRegion::AppendBelow(const TRegion& other)
 {
@@ -451,7 +565,7 @@ void TRegion::UnionRect(const TRect& rect)
 {
     if (rect.IsEmpty())
         return;
-    if (!IsEmpty() && AppendRect(rect))
+    if (!IsEmpty() && (AppendRect(rect) || CoversRect(rect) || InsertRect(rect)))
         return;
     CombineInPlace(TRegion(rect), TSetOp::Union);
 }

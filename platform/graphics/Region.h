@@ -94,6 +94,9 @@ private:
     void ExpandSingle();
     void DropSingleVectors();
     bool AppendRect(TRect rect);
+    bool CoversRect(const TRect& rect) const;
+    bool InsertRect(const TRect& rect);
+    void JoinBands(std::size_t above);
     void AppendBelow(const TRegion& other);
     void AddSpan(int left, int right);
     void CloseBand(int top, int bottom);

@@ -372,3 +372,54 @@ TEST(BitmapTest, FileDataIsRefusedUntilAFormatIsWiredIn)
     EXPECT_THROW(b.LoadFromBytes(bytes), EInvalidGraphic);
     EXPECT_THROW(b.SaveToBytes(), EInvalidGraphic);
 }
+
+TEST(BitmapTest, RepeatedStretchedDrawsFollowEveryChange)
+{
+    // A picture drawn again and again at one size is copied from its converted form from the
+    // second draw on; whatever changes the picture (its rows written and reported, its canvas,
+    // its transparency, its size) must show in the next draw exactly as a fresh draw shows it.
+    TBitmap picture;
+    Fill(picture, pf4bit, 5, 4, { 0x000000, 0xFF00FF, 0xFFFFFF, 0x000000, 0xFF00FF, 0xFF00FF, 0xFFFFFF, 0x808080, 0x000000,
+                                    0xFF0000, 0x0000FF, 0xFF00FF, 0xFFFFFF, 0x808080, 0x000000, 0xFF0000, 0x0000FF, 0xFF00FF,
+                                    0xFFFFFF, 0x808080 });
+    const TRect rect { 1, 2, 13, 10 };
+    // What a draw gives, made by a bitmap that has never been drawn before.
+    auto fresh = [&] {
+        TBitmap copy;
+        copy.Assign(&picture);
+        TBitmap target;
+        target.SetSize(16, 12);
+        target.Canvas().Brush().SetColor(clLime);
+        target.Canvas().FillRect({ 0, 0, 16, 12 });
+        target.Canvas().StretchDraw(rect, copy);
+        return target.Image().Bits;
+    };
+    TBitmap target;
+    target.SetSize(16, 12);
+    auto drawAgain = [&] {
+        target.Canvas().Brush().SetColor(clLime);
+        target.Canvas().FillRect({ 0, 0, 16, 12 });
+        target.Canvas().StretchDraw(rect, picture);
+        return target.Image().Bits;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(drawAgain(), fresh()) << "draw " << i;
+
+    picture.ScanLine(1)[0] = 0x23; // indices 2 and 3
+    picture.SetModified(true);
+    EXPECT_EQ(drawAgain(), fresh());
+
+    picture.Canvas().SetPixels(4, 3, clRed);
+    EXPECT_EQ(drawAgain(), fresh());
+
+    picture.SetTransparentColor(clFuchsia);
+    picture.SetTransparent(true);
+    EXPECT_EQ(drawAgain(), fresh());
+    EXPECT_EQ(drawAgain(), fresh());
+    picture.SetTransparentColor(clWhite);
+    EXPECT_EQ(drawAgain(), fresh());
+
+    picture.SetSize(4, 4);
+    EXPECT_EQ(drawAgain(), fresh());
+    EXPECT_EQ(drawAgain(), fresh());
+}

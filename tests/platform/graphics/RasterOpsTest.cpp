@@ -274,3 +274,56 @@ TEST(RasterOpsTest, EachCallReportsOneChange)
     PatBlt(&d, 10, 10, 2, 2, PATCOPY); // wholly clipped still counts as one call
     EXPECT_EQ(changes, 3);
 }
+
+TEST(RasterOpsTest, PictureCopiesOfEveryDepthMatchThePerPixelModel)
+{
+    // Pictures drawn on colour surfaces take the direct row copy: every source depth, both colour
+    // depths of the destination, stretched up, down or not at all, with and without a transparent
+    // colour, against the definition (floor sampling, palette colours, key pixels left alone).
+    std::mt19937 rng(5);
+    struct TSize {
+        int SourceW, SourceH, DestW, DestH, SourceLeft; // the source rectangle starts at SourceLeft
+    };
+    const TSize sizes[] = { { 7, 5, 7, 5, 0 }, { 7, 5, 6, 5, 1 }, { 4, 3, 11, 7, 1 }, { 13, 9, 5, 4, 0 }, { 13, 9, 6, 4, 3 } };
+    for (int sourceDepth : { 1, 4, 8, 24, 32 })
+        for (int destDepth : { 24, 32 })
+            for (const TSize& size : sizes)
+                for (bool transparent : { false, true }) {
+                    SCOPED_TRACE(testing::Message() << sourceDepth << " bits on " << destDepth << ", " << size.SourceW << "x"
+                                                    << size.SourceH << " to " << size.DestW << "x" << size.DestH
+                                                    << (transparent ? ", transparent" : ""));
+                    std::vector<std::uint32_t> palette;
+                    if (sourceDepth <= 8)
+                        for (int i = 0; i < (1 << sourceDepth); ++i)
+                            palette.push_back(rng() & 0xFFFFFF);
+                    TDibImage src = MakeImage(size.SourceW, size.SourceH, sourceDepth, palette);
+                    for (int y = 0; y < src.Height; ++y)
+                        for (int x = 0; x < src.Width; ++x) {
+                            if (sourceDepth <= 8)
+                                src.SetPixelWord(x, y, palette[rng() % palette.size()]);
+                            else
+                                src.SetPixelWord(x, y, rng() % 3 == 0 ? 0xFF00FF : rng() & 0xFFFFFF);
+                        }
+                    const std::uint32_t key = sourceDepth <= 8 ? palette[0] : 0xFF00FF;
+                    TDibImage dst = MakeImage(size.DestW + 2, size.DestH + 2, destDepth);
+                    Randomise(dst, rng);
+                    const TDibImage before = dst;
+                    TDeviceContext d(&dst), s(&src);
+                    TBlitOptions options;
+                    options.PaletteColours = true;
+                    options.Transparent = transparent;
+                    options.TransparentColor = PixelWordToColor(key);
+                    const int sw = size.SourceW - size.SourceLeft;
+                    ASSERT_TRUE(StretchBltEx(&d, 1, 1, size.DestW, size.DestH, &s, size.SourceLeft, 0, sw, size.SourceH, SRCCOPY, options));
+                    for (int y = 0; y < dst.Height; ++y)
+                        for (int x = 0; x < dst.Width; ++x) {
+                            std::uint32_t expected = before.GetPixelWord(x, y);
+                            if (x >= 1 && y >= 1 && x <= size.DestW && y <= size.DestH) {
+                                const std::uint32_t sample = src.GetPixelWord(size.SourceLeft + (x - 1) * sw / size.DestW, (y - 1) * size.SourceH / size.DestH);
+                                if (!transparent || sample != key)
+                                    expected = sample;
+                            }
+                            ASSERT_EQ(dst.GetPixelWord(x, y), expected) << x << "," << y;
+                        }
+                }
+}

@@ -424,3 +424,48 @@ TEST(RegionTest, RandomAppendsMatchPixelModel)
         ExpectMatches(r, m);
     }
 }
+
+TEST(RegionTest, RowsInAnyOrderGiveTheRowByRowRegion)
+{
+    // Scans that do not go top to bottom (a second child scanned after the first, a run joined
+    // out of order) insert rows inside or between existing bands: the result must be the same
+    // canonical region as the ordered build, whatever the order, and a second pass over the same
+    // pixels must change nothing.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const auto [reference, model] = RandomRegion(rng);
+        std::vector<TRect> runs;
+        for (int y = 0; y < TMask::N; ++y)
+            for (auto [left, right] : model.Runs(y)) {
+                // Runs are sometimes cut in two, so that pieces touch each other on insertion.
+                if (right - left > 2 && rng() % 2 == 0) {
+                    const int cut = left + 1 + static_cast<int>(rng() % static_cast<unsigned>(right - left - 1));
+                    runs.push_back({ left, y, cut, y + 1 });
+                    runs.push_back({ cut, y, right, y + 1 });
+                } else {
+                    runs.push_back({ left, y, right, y + 1 });
+                }
+            }
+        std::shuffle(runs.begin(), runs.end(), rng);
+        TRegion shuffled;
+        for (const TRect& run : runs) {
+            shuffled.UnionRect(run);
+            ASSERT_TRUE(shuffled.SelfCheck());
+        }
+        ExpectMatches(shuffled, model);
+        const TRegion once = shuffled;
+        for (const TRect& run : runs)
+            shuffled.UnionRect(run);
+        EXPECT_EQ(shuffled, once);
+        // Taller rectangles laid over the finished region, in a gap, inside a band or across bands.
+        TMask grown = model;
+        for (int i = 0; i < 6; ++i) {
+            const TRect rect = RandomRect(rng);
+            shuffled.UnionRect(rect);
+            grown.Fill(rect, true);
+            ASSERT_TRUE(shuffled.SelfCheck());
+        }
+        ExpectMatches(shuffled, grown);
+    }
+}

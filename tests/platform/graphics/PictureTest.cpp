@@ -1,0 +1,91 @@
+#include "platform/graphics/Picture.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+TDibImage Gradient(int width, int height)
+{
+    TDibImage image;
+    image.Allocate(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixelWord(x, y, static_cast<std::uint32_t>((x * 7) << 16 | (y * 5) << 8 | ((x + y) & 0xFF)));
+    return image;
+}
+
+struct TTempFolder {
+    std::string Path;
+    TTempFolder()
+    {
+        std::string pattern = "/tmp/pk-picture-XXXXXX";
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        Path = pattern;
+    }
+    ~TTempFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
+};
+
+} // namespace
+
+TEST(PictureTest, JpegFileDataIsKeptAsReadAndCopiedWhole)
+{
+    // A JPEG picture holds its file's bytes (taken over from the read, not copied again): saving
+    // gives them back unchanged, and so does a copy made by assignment.
+    const std::vector<std::uint8_t> file = EncodeJpeg(Gradient(40, 24), 90);
+    TTempFolder folder;
+    const std::string path = folder.Path + "/photo.JPG";
+    WriteFileAtomically(path, file);
+
+    TPicture picture;
+    picture.LoadFromFile(path);
+    auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->Width(), 40);
+    EXPECT_EQ(jpeg->Height(), 24);
+    EXPECT_EQ(jpeg->SaveToBytes(), file);
+
+    TJPEGImage copy;
+    copy.Assign(jpeg);
+    EXPECT_EQ(copy.SaveToBytes(), file);
+    EXPECT_EQ(copy.Bitmap().Image().Bits, jpeg->Bitmap().Image().Bits);
+
+    // Data whose header is refused leaves the picture it had.
+    const std::vector<std::uint8_t> broken { 0xFF, 0xD8, 0xFF, 0xD9 };
+    EXPECT_ANY_THROW(copy.LoadFromBytes(broken));
+    EXPECT_EQ(copy.Width(), 40);
+    EXPECT_EQ(copy.SaveToBytes(), file);
+}
+
+TEST(PictureTest, JpegMadeFromABitmapEncodesItsOwnCopy)
+{
+    // The stamp's road: a 32-bit bitmap assigned to a JPEG image and saved gives the same file
+    // as its 24-bit twin, and a later change to the bitmap does not reach the JPEG image.
+    TBitmap device;
+    device.SetSize(33, 17); // the display's 32-bit form
+    TBitmap dib;
+    dib.SetPixelFormat(pf24bit);
+    dib.SetSize(33, 17);
+    const TDibImage gradient = Gradient(33, 17);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x) {
+            device.Image().SetPixelWord(x, y, gradient.GetPixelWord(x, y));
+            dib.Image().SetPixelWord(x, y, gradient.GetPixelWord(x, y));
+        }
+    TJPEGImage fromDevice;
+    fromDevice.Assign(&device);
+    fromDevice.SetCompressionQuality(80);
+    TJPEGImage fromDib;
+    fromDib.Assign(&dib);
+    fromDib.SetCompressionQuality(80);
+    const std::vector<std::uint8_t> bytes = fromDevice.SaveToBytes();
+    EXPECT_EQ(bytes, fromDib.SaveToBytes());
+    device.Image().SetPixelWord(0, 0, 0xFFFFFF);
+    EXPECT_EQ(fromDevice.SaveToBytes(), bytes);
+}
