@@ -278,8 +278,10 @@ void ShowWindow(HWND hwnd, int command)
     w->Visible = show;
     if (show) {
         w->Update = TRegion(GetClientRect(hwnd));
-    } else if (HWND capture = ws.Input.Capture(); capture && (capture == hwnd || ws.Windows.TopLevelOf(capture) == hwnd)) {
-        ReleaseCapture();
+    } else {
+        if (HWND capture = ws.Input.Capture(); capture && (capture == hwnd || ws.Windows.TopLevelOf(capture) == hwnd))
+            ReleaseCapture();
+        ws.Input.ActivateNext(hwnd);
     }
     if (native) {
         if (show)
@@ -370,6 +372,11 @@ std::optional<TRegion> GetWindowRgn(HWND hwnd)
     if (!w)
         return std::nullopt;
     return w->Region;
+}
+
+std::vector<HWND> TopLevelWindows()
+{
+    return WS().Windows.TopLevelsTopDown();
 }
 
 void MessageBeep(UINT type)

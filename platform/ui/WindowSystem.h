@@ -138,7 +138,15 @@ short GetKeyState(int vk); // high bit set while the key or button is down
 HWND WindowFromPoint(TPoint screen); // the deepest visible window there, regions respected
 HWND GetFocus();
 void SetFocus(HWND hwnd);
+// The active top-level window: the one the keyboard reaches when no window has the focus. A press
+// activates the window it lands in; when the active window is hidden or destroyed, the topmost
+// other visible, enabled top-level window becomes active.
 HWND GetActiveWindow();
+// Activates a visible, enabled top-level window (and brings it to the top); returns the window
+// that was active before.
+HWND SetActiveWindow(HWND hwnd);
+// Every top-level window, the topmost first.
+std::vector<HWND> TopLevelWindows();
 void MessageBeep(UINT type);
 
 // Input as a pointer and a keyboard produce it (drivers and the test input API use these).

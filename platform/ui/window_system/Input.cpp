@@ -94,6 +94,9 @@ void TInput::MouseButton(TMouseButtonId button, bool down, TPoint screen)
             MessageBeep(MB_OK);
         return;
     }
+    // A press activates the window it lands in, as the system does.
+    if (down && top != FActive)
+        Activate(top);
     if (!FCapture && target == top && button == mbiLeft) {
         const TWindow& w = WS().Windows.Get(top);
         if (WS().Frame.LeftButton(w, screen - w.Bounds.TopLeft(), down))
@@ -174,14 +177,40 @@ void TInput::SetFocus(HWND hwnd)
         SendMessage(hwnd, WM_SETFOCUS, old, 0);
 }
 
+void TInput::Activate(HWND top)
+{
+    const TWindow* w = WS().Windows.Find(top);
+    if (!w || w->Parent || !WS().Windows.IsVisible(top) || !w->Enabled)
+        return;
+    FActive = top;
+    WS().Windows.Raise(top);
+    if (HasDisplayDriver())
+        DisplayDriver().Raise(top, true);
+}
+
+void TInput::ActivateNext(HWND hwnd)
+{
+    if (FActive != hwnd)
+        return;
+    FActive = 0;
+    if (FFocus && (FFocus == hwnd || WS().Windows.TopLevelOf(FFocus) == hwnd))
+        FFocus = 0;
+    for (HWND top : WS().Windows.TopLevelsTopDown()) {
+        const TWindow* w = WS().Windows.Find(top);
+        if (top != hwnd && w && w->Visible && w->Enabled) {
+            Activate(top);
+            return;
+        }
+    }
+}
+
 void TInput::Forget(HWND hwnd)
 {
+    ActivateNext(hwnd);
     if (FCapture == hwnd)
         FCapture = 0;
     if (FFocus == hwnd)
         FFocus = 0;
-    if (FActive == hwnd)
-        FActive = 0;
     if (FLastClick.Window == hwnd)
         FLastClick = {};
 }
@@ -231,6 +260,13 @@ void SetFocus(HWND hwnd)
 HWND GetActiveWindow()
 {
     return WS().Input.Active();
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    HWND previous = WS().Input.Active();
+    WS().Input.Activate(hwnd);
+    return previous;
 }
 
 void InjectMouseMove(TPoint screen)

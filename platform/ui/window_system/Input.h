@@ -28,10 +28,15 @@ public:
     void SetFocus(HWND hwnd);
     HWND Active() const { return FActive; }
     void SetActive(HWND hwnd) { FActive = hwnd; }
+    // Makes a visible, enabled top-level window the active one, brought to the top.
+    void Activate(HWND top);
+    // The active window (hwnd) is hidden or going: the topmost other visible, enabled top-level
+    // window becomes active, and a focus inside hwnd is dropped.
+    void ActivateNext(HWND hwnd);
     TPoint Cursor() const { return FCursor; }
     bool KeyDown(int vk) const { return vk >= 0 && vk <= 255 && FKeys[static_cast<size_t>(vk)]; }
 
-    // Forgets a window that goes away.
+    // Forgets a window that goes away (the next window is activated when it was the active one).
     void Forget(HWND hwnd);
 
 private:
