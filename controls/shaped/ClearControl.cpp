@@ -812,7 +812,9 @@ bool TClearControl::OverShape(const TBitmap* image, int x, int y) const
         return false;
     if (!image || image->Empty() || x >= image->Width() || y >= image->Height())
         return false;
-    return ScanPixelColor(PixelAt(*image, x, y)) != Plain(image->TransparentColor());
+    // The key as the region sees it: stored, masked to 24 bits, never resolved, so that a system
+    // colour as key leaves the pixels of its current value on the shape for both.
+    return ScanPixelColor(PixelAt(*image, x, y)) != (FTransparentColor & 0x00FFFFFF);
 }
 
 void TClearControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
