@@ -1,11 +1,13 @@
 #include "controls/shaped/ClearControl.h"
 
 #include "controls/shaped/ClearColors.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
 #include "platform/graphics/RegionScan.h"
 #include "platform/graphics/TextDraw.h"
 
 #include <cassert>
+#include <new>
 
 PK_CLASS_IMPL(TClearControl, TCustomControl, nullptr)
 
@@ -960,6 +962,9 @@ void TClearControl::AutoSizeArrange()
             DoAutoSizeArrange(w, h);
     } catch (const Exception& e) {
         throw Exception(e.Message() + " at AutoSizeArrange");
+    } catch (const std::bad_alloc&) {
+        // Running out of memory is one of the platform's own errors and says where it happened.
+        throw Exception(Utf8ToActive("メモリが不足しています") + " at AutoSizeArrange");
     }
 }
 
