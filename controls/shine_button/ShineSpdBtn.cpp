@@ -5,7 +5,9 @@
 #include "platform/graphics/TextDraw.h"
 #include "platform/streaming/ClassRegistry.h"
 #include "platform/streaming/Published.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/SizeConstraints.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <algorithm>
@@ -1164,6 +1166,7 @@ constexpr auto LayoutNames = EnumNames<TButtonLayout>("blGlyphLeft", "blGlyphRig
 constexpr auto HelpTypeNames = EnumNames<THelpType>("htKeyword", "htContext");
 constexpr auto AlignNames = EnumNames<TAlign>("alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom");
 constexpr auto AnchorNames = EnumNames<TAnchorKind>("akLeft", "akTop", "akRight", "akBottom");
+constexpr auto BiDiModeNames = EnumNames<TBiDiMode>("bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly");
 
 using TShine = TShineSpeedButton;
 
@@ -1210,10 +1213,15 @@ const TPropertyTable& ShineSpeedButtonProperties()
         .Object("Glyph", [](TShine& o) { return &o.Glyph(); })
         .Event("OnMouseEnter", &TShine::OnMouseEnter, &TShine::SetOnMouseEnter)
         .Event("OnMouseLeave", &TShine::OnMouseLeave, &TShine::SetOnMouseLeave)
+        .Component("Action", &TControl::Action, &TControl::SetAction)
         .Enum("Align", AlignNames, &TControl::Align, &TControl::SetAlign, alNone)
         .Set("Anchors", AnchorNames, &TControl::Anchors, &TControl::SetAnchors, TAnchors { akLeft, akTop })
+        .Enum("BiDiMode", BiDiModeNames, &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight)
+        .Stored([](const TShine& o) { return !o.ParentBiDiMode(); })
         .String("Caption", &TControl::Caption, &TControl::SetCaption, "")
+        .Object("Constraints", [](TShine& o) { return &o.Constraints(); })
         .Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true)
+        .Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true)
         .Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true)
         .Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
         .Stored([](const TShine& o) { return !o.ParentShowHint(); })

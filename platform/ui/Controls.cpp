@@ -2,7 +2,10 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Filer.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/SizeConstraints.h"
 
 #include <algorithm>
 #include <cassert>
@@ -153,14 +156,18 @@ PK_CLASS_IMPL(TControl, TComponent, &CreateComponent<TControl>)
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner)
     , FFont(std::make_unique<TFont>())
+    , FConstraints(std::make_unique<TSizeConstraints>())
 {
     WindowProc = TEvent<TMessage&>(this, &TControl::WndProc);
     FFont->OnChange = TNotifyEvent(this, &TControl::FontChanged);
+    FConstraints->OnChange = TNotifyEvent(this, &TControl::ConstraintsChanged);
     FControlStyle = { csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks };
 }
 
 TControl::~TControl()
 {
+    SetAction(nullptr);
+    SetPopupMenu(nullptr);
     ControlDestroyed(this);
     if (CaptureControlRef() == this)
         SetCaptureControl(nullptr);
@@ -177,6 +184,8 @@ void TControl::SetParent(TWinControl* AParent)
         FParent->RemoveControl(this);
     if (AParent)
         AParent->InsertControl(this);
+    if (FParent && FParentBiDiMode)
+        TakeParentBiDiMode();
 }
 
 TComponent* TControl::GetParentComponent() const
@@ -204,6 +213,7 @@ void TControl::ReadState(TReader& Reader)
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    FConstraints->Constrain(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
         return;
     InvalidateControl(FVisible, false);
@@ -525,6 +535,11 @@ void TControl::DefaultHandler(TMessage&)
 
 void TControl::Click()
 {
+    // A linked action stands in for a missing OnClick.
+    if (!OnClick && FAction && !IsDesigning()) {
+        FAction->Execute();
+        return;
+    }
     OnClick(this);
 }
 
@@ -642,6 +657,7 @@ void TControl::WMLButtonUp(TMessage& m)
 void TControl::WMRButtonUp(TMessage& m)
 {
     DoMouseUp(m, mbRight);
+    DoContextPopup({ LParamX(m.LParam), LParamY(m.LParam) });
 }
 
 void TControl::WMMButtonUp(TMessage& m)
@@ -910,6 +926,7 @@ TPoint TWinControl::ClientOrigin() const
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    Constraints().Constrain(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
         return;
     bool sized = AWidth != FWidth || AHeight != FHeight;
