@@ -2,6 +2,7 @@
 
 #include "app/Edition.h"
 #include "app/MainWindow1.h"
+#include "app/Program.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/CommandLine.h"
 #include "platform/base/FileSystem.h"
@@ -99,16 +100,7 @@ protected:
         MainWindowClock = [minute] { return AtMinute(minute); };
         InitPlatform(Settings);
         Started = true;
-        Register();
-        RegisterMainWindow();
-        try {
-            Application->SetTitle(Cp932ToActive(Edition::Title));
-            Application->CreateForm(MainForm1);
-            Application->Run();
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        }
-        return Application->Finish();
+        return RunProgram();
     }
 
     std::vector<std::string> Trace() const
