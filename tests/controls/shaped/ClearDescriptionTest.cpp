@@ -6,9 +6,8 @@
 #include "controls/shaped/ClearCtrl.h"
 #include "platform/streaming/DescriptionReader.h"
 #include "platform/streaming/DescriptionWriter.h"
-#include "platform/streaming/Methods.h"
-#include "platform/streaming/Published.h"
 #include "platform/ui/Menus.h"
+#include "support/HandlerForm.h"
 #include "support/PublishedDefaults.h"
 
 #include <set>
@@ -16,32 +15,6 @@
 using namespace ClearTesting;
 
 namespace {
-
-// A form with handlers for every event type the kit publishes.
-class TClearKitForm : public TForm {
-    PK_CLASS(TClearKitForm)
-public:
-    explicit TClearKitForm(TComponent* AOwner)
-        : TForm(AOwner)
-    {
-    }
-    void Notify(TObject*) { }
-    void Mouse(TObject*, TMouseButton, TShiftState, int, int) { }
-    void Move(TObject*, TShiftState, int, int) { }
-};
-
-PK_CLASS_IMPL(TClearKitForm, TForm, &CreateComponent<TClearKitForm>)
-
-const TMethodTable& ClearKitFormMethods()
-{
-    static const TMethodTable table = Methods<TClearKitForm>()
-        .Method("Notify", &TClearKitForm::Notify)
-        .Method("Mouse", &TClearKitForm::Mouse)
-        .Method("Move", &TClearKitForm::Move);
-    return table;
-}
-
-const TPublishedRegistration ClearKitFormPublished(TClearKitForm::StaticClassInfo(), nullptr, ClearKitFormMethods);
 
 #define PK_KIT_EVENTS                   \
     "    OnClick = Notify\n"            \
@@ -59,7 +32,7 @@ const TPublishedRegistration ClearKitFormPublished(TClearKitForm::StaticClassInf
 
 // Every property of both classes away from its default (the panel's own font follows its
 // parent's, so it has none of its own to store).
-const char* const FullDescription = "object KitForm: TClearKitForm\n"
+const char* const FullDescription = "object KitForm: THandlerForm\n"
                                     "  object Menu: TPopupMenu\n"
                                     "    AutoPopup = False\n"
                                     "    object Item1: TMenuItem\n"
@@ -142,7 +115,7 @@ std::set<std::string> StoredNames(const std::string& block)
 TEST_F(ClearTest, EveryPublishedPropertyOfBothClassesIsWrittenAndReadBackToTheSameText)
 {
     Register();
-    auto* form = new TClearKitForm(Application);
+    auto* form = new THandlerForm(Application);
     ReadRootComponent(form, FullDescription);
     auto* panel = dynamic_cast<TClearPanel*>(form->FindComponent("Panel"));
     ASSERT_NE(panel, nullptr);
@@ -165,7 +138,7 @@ TEST_F(ClearTest, EveryPublishedPropertyOfBothClassesIsWrittenAndReadBackToTheSa
     const std::string panelBlock = written.substr(panelAt, written.find("object Button:") - panelAt);
     EXPECT_EQ(StoredNames(panelBlock), panelNames) << written;
 
-    auto* again = new TClearKitForm(Application);
+    auto* again = new THandlerForm(Application);
     ReadRootComponent(again, written);
     EXPECT_EQ(WriteRootComponent(again), written);
 

@@ -5,43 +5,16 @@
 
 #include "platform/streaming/DescriptionReader.h"
 #include "platform/streaming/DescriptionWriter.h"
-#include "platform/streaming/Methods.h"
-#include "platform/streaming/Published.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/SizeConstraints.h"
+#include "support/HandlerForm.h"
 #include "support/PublishedDefaults.h"
 
 namespace {
 
-// A form with handlers for every event type the button publishes.
-class TShineKitForm : public TForm {
-    PK_CLASS(TShineKitForm)
-public:
-    explicit TShineKitForm(TComponent* AOwner)
-        : TForm(AOwner)
-    {
-    }
-    void Notify(TObject*) { }
-    void Mouse(TObject*, TMouseButton, TShiftState, int, int) { }
-    void Move(TObject*, TShiftState, int, int) { }
-};
-
-PK_CLASS_IMPL(TShineKitForm, TForm, &CreateComponent<TShineKitForm>)
-
-const TMethodTable& ShineKitFormMethods()
-{
-    static const TMethodTable table = Methods<TShineKitForm>()
-        .Method("Notify", &TShineKitForm::Notify)
-        .Method("Mouse", &TShineKitForm::Mouse)
-        .Method("Move", &TShineKitForm::Move);
-    return table;
-}
-
-const TPublishedRegistration ShineKitFormPublished(TShineKitForm::StaticClassInfo(), nullptr, ShineKitFormMethods);
-
 // Every property of the button away from its default, the links to a menu and an action among them.
-const char* const FullDescription = R"(object KitForm: TShineKitForm
+const char* const FullDescription = R"(object KitForm: THandlerForm
   object Act: TAction
     Caption = 'Run'
     OnExecute = Notify
@@ -132,7 +105,7 @@ protected:
 
 TEST_F(ShineDescriptionTest, EveryPublishedPropertyIsWrittenAndReadBackToTheSameText)
 {
-    auto* form = new TShineKitForm(Application);
+    auto* form = new THandlerForm(Application);
     ReadRootComponent(form, FullDescription);
     auto* button = dynamic_cast<TShineSpeedButton*>(form->FindComponent("Btn"));
     ASSERT_NE(button, nullptr);
@@ -149,7 +122,7 @@ TEST_F(ShineDescriptionTest, EveryPublishedPropertyIsWrittenAndReadBackToTheSame
             << p.Name << " is missing from\n" << written;
     }
 
-    auto* again = new TShineKitForm(Application);
+    auto* again = new THandlerForm(Application);
     ReadRootComponent(again, written);
     EXPECT_EQ(WriteRootComponent(again), written);
 
