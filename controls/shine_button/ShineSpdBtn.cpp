@@ -276,7 +276,7 @@ TShineSpeedButton::TShineSpeedButton(TComponent* AOwner)
     SetHeight(25);
     SetCaption("");
 
-    FActiveButtonTimer = std::make_unique<TTimer>(this);
+    FActiveButtonTimer = new TTimer(this);
     FActiveButtonTimer->SetInterval(200);
     FActiveButtonTimer->SetEnabled(false);
     FActiveButtonTimer->SetOnTimer(TNotifyEvent(this, &TShineSpeedButton::ActiveButtonTimerOnTimer));
@@ -285,7 +285,8 @@ TShineSpeedButton::TShineSpeedButton(TComponent* AOwner)
 TShineSpeedButton::~TShineSpeedButton()
 {
     // The timer goes first, so that no tick can reach a button that is half gone.
-    FActiveButtonTimer.reset();
+    delete FActiveButtonTimer;
+    FActiveButtonTimer = nullptr;
     FGlyph.reset();
     FColors.reset();
     FPressedColors.reset();
