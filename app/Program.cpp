@@ -10,7 +10,7 @@
 int RunProgram()
 {
     // Every control class of the program is known to the form reader, the speed button's too.
-    Register();
+    ClearCtrl::Register();
     ShineSpdBtn::Register();
     RegisterMainWindow();
     try {

@@ -96,7 +96,7 @@ const TPublishedRegistration ClearButtonPublished(TClearButton::StaticClassInfo(
 
 } // namespace
 
-void Register()
+void ClearCtrl::Register()
 {
     RegisterClasses({ &TClearButton::StaticClassInfo(), &TClearPanel::StaticClassInfo() });
 }

@@ -114,7 +114,6 @@ std::set<std::string> StoredNames(const std::string& block)
 
 TEST_F(ClearTest, EveryPublishedPropertyOfBothClassesIsWrittenAndReadBackToTheSameText)
 {
-    Register();
     auto* form = new THandlerForm(Application);
     ReadRootComponent(form, FullDescription);
     auto* panel = dynamic_cast<TClearPanel*>(form->FindComponent("Panel"));
@@ -155,7 +154,6 @@ TEST_F(ClearTest, EveryPublishedPropertyOfBothClassesIsWrittenAndReadBackToTheSa
 
 TEST_F(ClearTest, ARightClickShowsTheControlsPopupMenu)
 {
-    Register();
     TForm* form = MakeForm(200, 100);
     auto* menu = new TPopupMenu(form);
     auto* item = new TMenuItem(form);
@@ -179,7 +177,6 @@ TEST_F(ClearTest, ARightClickShowsTheControlsPopupMenu)
 
 TEST_F(ClearTest, EveryDeclaredDefaultIsWhatANewControlHolds)
 {
-    Register();
     TClearButton button(nullptr);
     EXPECT_EQ(DefaultsDifferingFrom(button), std::vector<std::string> {});
     // A panel takes its parent's font, although the kit declares the font its own by default.

@@ -116,7 +116,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        Register();
+        ClearCtrl::Register();
     }
     // How many times a window region was applied to the window of that name.
     int RegionCount(const std::string& name) const
