@@ -1,5 +1,6 @@
 #include "controls/shine_button/ShineSpdBtn.h"
 
+#include "platform/base/ScopeExit.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/graphics/TextDraw.h"
@@ -466,7 +467,8 @@ void TShineSpeedButton::SetGlyph(const TBitmap* Value)
 {
     // The copy is one change of ours, not a string of the bitmap's own notifications.
     FGlyph->OnChange = nullptr;
-    try {
+    {
+        TScopeExit rebind([this] { FGlyph->OnChange = TNotifyEvent(this, &TShineSpeedButton::GlyphOnChange); });
         if (Value) {
             FGlyph->Assign(Value);
         } else {
@@ -474,11 +476,7 @@ void TShineSpeedButton::SetGlyph(const TBitmap* Value)
             FGlyph->SetWidth(0);
             FGlyph->SetHeight(0);
         }
-    } catch (...) {
-        FGlyph->OnChange = TNotifyEvent(this, &TShineSpeedButton::GlyphOnChange);
-        throw;
     }
-    FGlyph->OnChange = TNotifyEvent(this, &TShineSpeedButton::GlyphOnChange);
     if (Value)
         GlyphOnChange(FGlyph.get());
     Invalidate();
