@@ -1,5 +1,7 @@
 #include "controls/shine_button/ShineSpdBtn.h"
 
+#include "controls/shine_button/ShineGlyphEffects.h"
+
 #include "platform/base/ScopeExit.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/RasterOps.h"
@@ -23,174 +25,10 @@ constexpr unsigned CaptionFlags = DT_CENTER | DT_VCENTER;
 bool IsDownState(TShineButtonState s) { return s == stDownActive || s == stDown; }
 bool IsActiveState(TShineButtonState s) { return s == stDownActive || s == stUpActive; }
 
-// Pixel words of 32-bit rows are stored as the bytes blue, green, red, 0; the top byte is ignored
-// when read and written as 0.
-std::uint32_t ReadWord(const std::uint8_t* row, int x)
-{
-    const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8) | (std::uint32_t { p[2] } << 16);
-}
-
-void WriteWord(std::uint8_t* row, int x, std::uint32_t word)
-{
-    std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    p[0] = static_cast<std::uint8_t>(word);
-    p[1] = static_cast<std::uint8_t>(word >> 8);
-    p[2] = static_cast<std::uint8_t>(word >> 16);
-    p[3] = 0;
-}
-
-int Red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
-int Green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
-int Blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
-std::uint32_t Word(int r, int g, int b)
-{
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
-}
-
-// Applies f to the three channel pairs of two pixel words.
-template <class F>
-std::uint32_t PerChannel(std::uint32_t a, std::uint32_t b, F f)
-{
-    return Word(f(Red(a), Red(b)), f(Green(a), Green(b)), f(Blue(a), Blue(b)));
-}
-
-// The picture a state glyph is made from, row by row, with its background colour.
-struct TGlyphSource {
-    const TDibImage& Image;
-    std::uint32_t Key;
-    bool IsKey(const std::uint8_t* row, int x) const { return ReadWord(row, x) == Key; }
-};
-
-// The light outline around the glyph's shape. For row y only the source rows y-1, y and y+1 are
-// read, and only the same rows of the copy are written; a written pixel never counts as glyph, since
-// every test reads the source. Positions outside the picture are nothing, so the outline stops at
-// the edges instead of wrapping around them.
-void FrameLight(const TGlyphSource& src, TDibImage& out, std::uint32_t shine, bool thick)
-{
-    const int w = src.Image.Width;
-    const int h = src.Image.Height;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = y > 0 ? src.Image.Row(y - 1) : nullptr;
-        const std::uint8_t* row = src.Image.Row(y);
-        const std::uint8_t* below = y + 1 < h ? src.Image.Row(y + 1) : nullptr;
-        std::uint8_t* outAbove = y > 0 ? out.Row(y - 1) : nullptr;
-        std::uint8_t* outRow = out.Row(y);
-        std::uint8_t* outBelow = y + 1 < h ? out.Row(y + 1) : nullptr;
-        for (int x = 0; x < w; ++x) {
-            if (!src.IsKey(row, x))
-                continue;
-            bool outline = (x > 0 && !src.IsKey(row, x - 1)) || (x + 1 < w && !src.IsKey(row, x + 1))
-                || (above && !src.IsKey(above, x)) || (below && !src.IsKey(below, x));
-            if (!outline)
-                continue;
-            WriteWord(outRow, x, shine);
-            if (!thick)
-                continue;
-            // The second ring: the key neighbours of an outline pixel.
-            if (x > 0 && src.IsKey(row, x - 1))
-                WriteWord(outRow, x - 1, shine);
-            if (x + 1 < w && src.IsKey(row, x + 1))
-                WriteWord(outRow, x + 1, shine);
-            if (above && src.IsKey(above, x))
-                WriteWord(outAbove, x, shine);
-            if (below && src.IsKey(below, x))
-                WriteWord(outBelow, x, shine);
-        }
-    }
-}
-
-// Every glyph pixel replaced by f(word, x, y); background pixels stay.
-template <class F>
-void MapGlyphPixels(const TGlyphSource& src, TDibImage& out, F f)
-{
-    for (int y = 0; y < src.Image.Height; ++y) {
-        const std::uint8_t* row = src.Image.Row(y);
-        std::uint8_t* outRow = out.Row(y);
-        for (int x = 0; x < src.Image.Width; ++x) {
-            std::uint32_t p = ReadWord(row, x);
-            if (p != src.Key)
-                WriteWord(outRow, x, f(p, x, y));
-        }
-    }
-}
-
-// The one checkerboard of mask light and mask transparency: the top-left position is never chosen.
-bool Checked(int x, int y) { return ((x + y) & 1) != 0; }
-
-void ApplyActiveImage(TActiveImageType mode, const TGlyphSource& src, TDibImage& out, std::uint32_t s)
-{
-    switch (mode) {
-    case aiNormal:
-        break;
-    case aiXorLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return (p ^ s) & 0xFFFFFF; });
-        break;
-    case aiHalfLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return PerChannel(s, p, [](int a, int b) { return (a + b) / 2; }); });
-        break;
-    case aiQuaterLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return PerChannel(s, p, [](int a, int b) { return (3 * a + b) / 4; }); });
-        break;
-    case aiAddLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return PerChannel(s, p, [](int a, int b) { return std::min(a + b, 255); }); });
-        break;
-    case aiFrameLight:
-        FrameLight(src, out, s, false);
-        break;
-    case aiFrameLight2:
-        FrameLight(src, out, s, true);
-        break;
-    case aiMaskLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int x, int y) { return Checked(x, y) ? s : p; });
-        break;
-    }
-}
-
-void ApplyDisabledImage(TDisabledImageType mode, const TGlyphSource& src, TDibImage& out, std::uint32_t d)
-{
-    switch (mode) {
-    case diDefault:
-        break; // the edge mask is made apart, on a black copy
-    case diGrayscale:
-        MapGlyphPixels(src, out, [](std::uint32_t p, int, int) {
-            auto v = static_cast<std::uint32_t>((Red(p) + Green(p) + Blue(p)) / 3);
-            return v * 0x010101u;
-        });
-        break;
-    case diAlphaHalfTrans:
-        MapGlyphPixels(src, out, [d](std::uint32_t p, int, int) { return PerChannel(d, p, [](int a, int b) { return (a + b) / 2; }); });
-        break;
-    case diAlphaQuaterTrans:
-        MapGlyphPixels(src, out, [d](std::uint32_t p, int, int) { return PerChannel(d, p, [](int a, int b) { return (3 * a + b) / 4; }); });
-        break;
-    case diMaskTrans: {
-        std::uint32_t key = src.Key;
-        MapGlyphPixels(src, out, [key](std::uint32_t p, int x, int y) { return Checked(x, y) ? key : p; });
-        break;
-    }
-    }
-}
-
-// White wherever a 2 x 2 block of the source has differing diagonals, on the black copy; the last
-// row and column stay black. Every colour boundary counts, the background colour plays no part.
-void EdgeMask(const TDibImage& src, TDibImage& out)
-{
-    for (int y = 0; y + 1 < src.Height; ++y) {
-        const std::uint8_t* row = src.Row(y);
-        const std::uint8_t* next = src.Row(y + 1);
-        std::uint8_t* outRow = out.Row(y);
-        for (int x = 0; x + 1 < src.Width; ++x) {
-            if (ReadWord(row, x) != ReadWord(next, x + 1) || ReadWord(row, x + 1) != ReadWord(next, x))
-                WriteWord(outRow, x, 0xFFFFFF);
-        }
-    }
-}
-
 // The gradient entry i of 256: each channel from a to b, truncating toward zero.
 std::uint32_t GradientEntry(std::uint32_t a, std::uint32_t b, int i)
 {
-    return PerChannel(a, b, [i](int from, int to) { return from + (to - from) * i / 255; });
+    return ShineGlyph::PerChannel(a, b, [i](int from, int to) { return from + (to - from) * i / 255; });
 }
 
 void DrawCaption(TCanvas& canvas, const AnsiString& caption, const TRect& rect)
@@ -506,14 +344,15 @@ std::unique_ptr<TBitmap> TShineSpeedButton::CreateStateGlyph() const
         converted = copy->Image();
         image = &converted;
     }
-    TGlyphSource src { *image, ReadWord(image->Row(image->Height - 1), 0) };
+    // The bottom-left pixel is the glyph's background.
+    const std::uint32_t key = image->GetPixelWord(0, image->Height - 1);
     TDibImage& out = copy->Image();
 
     bool mask = false;
     switch (FState) {
     case stDownActive:
     case stUpActive:
-        ApplyActiveImage(FActiveImage, src, out, ShineSpdBtn::ColorToPixel(FShineColor));
+        ShineGlyph::ApplyActiveImage(FActiveImage, *image, key, out, ShineSpdBtn::ColorToPixel(FShineColor));
         break;
     case stDown:
     case stUp:
@@ -525,9 +364,9 @@ std::unique_ptr<TBitmap> TShineSpeedButton::CreateStateGlyph() const
             c.Brush().SetStyle(bsSolid);
             c.Brush().SetColor(clBlack);
             c.FillRect(c.ClipRect());
-            EdgeMask(*image, out);
+            ShineGlyph::EdgeMask(*image, out);
         } else {
-            ApplyDisabledImage(FDisabledImage, src, out, ShineSpdBtn::ColorToPixel(FColors->Color()));
+            ShineGlyph::ApplyDisabledImage(FDisabledImage, *image, key, out, ShineSpdBtn::ColorToPixel(FColors->Color()));
         }
         break;
     }
@@ -593,9 +432,9 @@ void TShineSpeedButton::BackDraw(TCanvas& ACanvas)
     for (int i = 0; i < 256; ++i) {
         std::uint32_t entry = GradientEntry(from, to, i);
         if (vertical)
-            WriteWord(strip.ScanLine(i), 0, entry);
+            strip.Image().SetPixelWord(0, i, entry);
         else
-            WriteWord(strip.ScanLine(0), i, entry);
+            strip.Image().SetPixelWord(i, 0, entry);
     }
     ACanvas.StretchDraw(client, strip);
 }
