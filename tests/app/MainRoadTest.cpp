@@ -24,7 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const char* cp932) { return ActiveToUtf8(Cp932ToActive(cp932)); }
+// The texts the user sees, written out here instead of taken from the program's own constants,
+// so that a wrong byte there shows.
+const std::string Title = "パッコパンチ";
+const std::string DropText = "アイコン（実行ファイル）上に画像ファイルをドロップしてください。";
+const std::string InfoQuestion = "インフォメーションを参照しますか？";
+#ifdef PAKKORIN_REVERSE_EDITION
+const std::string Caption = "裏パッコでパンチ！";
+const std::string SavePrefix = "裏パッコパンチ ～ ";
+const std::string SavedEnding = " の裏パッコパンチ形式で保存しました。";
+#else
+const std::string Caption = "パッコでパンチ！";
+const std::string SavePrefix = "パッコパンチ ～ ";
+const std::string SavedEnding = " のパッコパンチ形式で保存しました。";
+#endif
 
 std::time_t AtMinute(int minute)
 {
@@ -130,10 +143,10 @@ protected:
         }
         return out;
     }
-    fs::path StampFile(const std::string& name) const { return Dir / (ActiveToUtf8(Cp932ToActive(Edition::SavePrefix)) + name); }
+    fs::path StampFile(const std::string& name) const { return Dir / (SavePrefix + name); }
     std::string SavedLine(int w, int h) const
     {
-        return "msgbox\t" + Utf8(Edition::Title) + "\t" + std::to_string(w) + " x " + std::to_string(h) + Utf8(Edition::SavedEnding) + "\tOK";
+        return "msgbox\t" + Title + "\t" + std::to_string(w) + " x " + std::to_string(h) + SavedEnding + "\tOK";
     }
     // Every stamp pixel is the picture through the panel's region and white elsewhere; returns
     // the picture's offset in the stamp.
@@ -202,7 +215,7 @@ TEST(EntrySide, StartPositionsHalveTowardZero)
 
 TEST(StampNames, SystemExamplesUnderBothSeparatorSets)
 {
-    std::string prefix = Cp932ToActive(Edition::SavePrefix);
+    std::string prefix = Utf8ToActive(SavePrefix);
     struct Case {
         const char* Windows;
         const char* Posix;
@@ -361,8 +374,8 @@ TEST_F(MainRoad, CaptionTitleAndMessagesAreTheEditionTexts)
     img.Allocate(800, 533, 24);
     WriteFileAtomically(pic.string(), EncodeJpeg(img, 90));
     EXPECT_EQ(Run({ pic.string() }), 0);
-    EXPECT_EQ(MainForm1->Caption(), Cp932ToActive(Edition::Caption));
-    EXPECT_EQ(Application->Title(), Cp932ToActive(EditionTexts::TitleText));
+    EXPECT_EQ(MainForm1->Caption(), Utf8ToActive(Caption));
+    EXPECT_EQ(Application->Title(), Utf8ToActive(Title));
     EXPECT_TRUE(Traced(SavedLine(533, 533)));
     EXPECT_TRUE(Traced("beep\t0"));
     EXPECT_TRUE(fs::exists(StampFile("cat.jpg")));
@@ -373,8 +386,8 @@ TEST_F(MainRoad, WithoutArgumentsAsksAndOpensTheInformationPage)
     Settings.Answer = "yes";
     EXPECT_EQ(Run({}), 0);
     auto t = Trace();
-    std::string drop = "msgbox\t" + Utf8(Edition::Title) + "\t" + Utf8(EditionTexts::DropText) + "\tOK";
-    std::string question = "msgbox\t確認\t" + Utf8(EditionTexts::InfoQuestion) + "\tYES";
+    std::string drop = "msgbox\t" + Title + "\t" + DropText + "\tOK";
+    std::string question = "msgbox\t確認\t" + InfoQuestion + "\tYES";
     auto at = [&](const std::string& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
     std::string name = ExtractFileName(ParamStr(0));
     std::string open = "open\tOPEN\thttp://www.pakkorin.example/info.php?pf=w&sn=" + name;
@@ -401,7 +414,7 @@ TEST_F(MainRoad, UnreadablePictureIsReportedAndStampedWhite)
     EXPECT_EQ(Run({ pic.string() }), 1);
     bool jpegError = false;
     for (const std::string& l : Trace())
-        jpegError |= l.rfind("msgbox\t" + Utf8(Edition::Title) + "\tJPEG エラー #", 0) == 0;
+        jpegError |= l.rfind("msgbox\t" + Title + "\tJPEG エラー #", 0) == 0;
     EXPECT_TRUE(jpegError);
     EXPECT_TRUE(Traced(SavedLine(600, 600)));
     const TDibImage& stamp = MainForm1->Image2->Picture().Bitmap().Image();
@@ -419,7 +432,7 @@ TEST_F(MainRoad, UnwritableFolderShowsTheCreateErrorAndWritesNothing)
     // A folder stands where the stamp would go: the save must fail without touching it.
     fs::create_directories(StampFile("pic.jpg"));
     EXPECT_EQ(Run({ pic.string() }), 1);
-    std::string expected = "msgbox\t" + Utf8(Edition::Title) + "\tファイル " + StampFile("pic.jpg").string() + " を作成できません\tOK";
+    std::string expected = "msgbox\t" + Title + "\tファイル " + StampFile("pic.jpg").string() + " を作成できません\tOK";
     EXPECT_TRUE(Traced(expected));
     EXPECT_FALSE(Traced("beep\t0"));
     EXPECT_FALSE(Traced(SavedLine(300, 300)));
@@ -432,7 +445,7 @@ TEST_F(MainRoad, MissingFolderShowsTheCreateError)
 {
     std::string pic = (Dir / "gone" / "x.jpg").string();
     EXPECT_EQ(Run({ pic }), 1);
-    EXPECT_TRUE(Traced("msgbox\t" + Utf8(Edition::Title) + "\tファイル " + (Dir / "gone").string() + "/" + ActiveToUtf8(Cp932ToActive(Edition::SavePrefix)) + "x.jpg を作成できません\tOK"));
+    EXPECT_TRUE(Traced("msgbox\t" + Title + "\tファイル " + (Dir / "gone").string() + "/" + SavePrefix + "x.jpg を作成できません\tOK"));
 }
 
 TEST_F(MainRoad, FolderOrFifoNamedLikeAPictureGiveAWhiteStamp)
@@ -458,5 +471,5 @@ TEST_F(MainRoad, ArgumentsAreJoinedWithSingleBlanks)
     EXPECT_EQ(Run({ s.substr(0, blank), s.substr(blank + 1) }), 0);
     EXPECT_EQ(MainForm1->InputPath(), s + " ");
     EXPECT_EQ(MainForm1->InputExt(), ".bmp ");
-    EXPECT_TRUE(fs::exists(pic.parent_path() / (ActiveToUtf8(Cp932ToActive(Edition::SavePrefix)) + "cat.jpg")));
+    EXPECT_TRUE(fs::exists(pic.parent_path() / (SavePrefix + "cat.jpg")));
 }
