@@ -1,6 +1,7 @@
 #include "controls/shine_button/ShineSpdBtn.h"
 
 #include "controls/shine_button/ShineGlyphEffects.h"
+#include "controls/shine_button/ShineLayout.h"
 
 #include "platform/base/ScopeExit.h"
 #include "platform/graphics/Canvas.h"
@@ -489,113 +490,20 @@ void TShineSpeedButton::ImageDraw(TCanvas& ACanvas)
 
 void TShineSpeedButton::CalcDrawPosition(TCanvas& ACanvas, TPoint& GlyphPos, TRect& TextRect)
 {
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
-    const bool hasGlyph = !FGlyph->Empty();
-    const int gw = hasGlyph ? FGlyph->Width() : 0;
-    const int gh = hasGlyph ? FGlyph->Height() : 0;
-    const bool hasCaption = !Caption().empty();
-
-    TextRect = { 0, 0, cw, 0 };
-    DrawTextDC(*ACanvas.Handle(), ACanvas.Font().Spec(), ACanvas.Font().Color(), Caption(), TextRect, DT_CALCRECT);
-    const int tw = TextRect.Width();
-    const int th = TextRect.Height();
-    const bool both = hasGlyph && hasCaption;
-
-    // The block of glyph and caption, built along the layout's axis; the offsets are inside it.
-    int bw = 0, bh = 0, gx = 0, gy = 0, tx = 0, ty = 0;
-    switch (FLayout) {
-    case blGlyphLeft:
-        gx = bw;
-        if (hasGlyph) {
-            bw += gw;
-            bh = std::max(bh, gh);
-        }
-        if (both)
-            bw += FSpacing;
-        tx = bw;
-        if (hasCaption) {
-            bw += tw;
-            bh = std::max(bh, th);
-        }
-        break;
-    case blGlyphRight:
-        tx = bw;
-        if (hasCaption) {
-            bw += tw;
-            bh = std::max(bh, th);
-        }
-        if (both)
-            bw += FSpacing;
-        gx = bw;
-        if (hasGlyph) {
-            bw += gw;
-            bh = std::max(bh, gh);
-        }
-        break;
-    case blGlyphTop:
-        gy = bh;
-        if (hasGlyph) {
-            bh += gh;
-            bw = std::max(bw, gw);
-        }
-        if (both)
-            bh += FSpacing;
-        ty = bh;
-        if (hasCaption) {
-            bh += th;
-            bw = std::max(bw, tw);
-        }
-        break;
-    case blGlyphBottom:
-        ty = bh;
-        if (hasCaption) {
-            bh += th;
-            bw = std::max(bw, tw);
-        }
-        if (both)
-            bh += FSpacing;
-        gy = bh;
-        if (hasGlyph) {
-            bh += gh;
-            bw = std::max(bw, gw);
-        }
-        break;
-    }
-    // Centred across the block.
-    if (FLayout == blGlyphLeft || FLayout == blGlyphRight) {
-        if (hasGlyph)
-            gy = Halved(bh - gh);
-        if (hasCaption)
-            ty = Halved(bh - th);
-    } else {
-        if (hasGlyph)
-            gx = Halved(bw - gw);
-        if (hasCaption)
-            tx = Halved(bw - tw);
-    }
-
-    // Halving truncates toward zero, also when the block is larger than the client area.
-    int ox = Halved(cw - bw);
-    int oy = Halved(ch - bh);
-    if (FMargin >= 0) {
-        switch (FLayout) {
-        case blGlyphLeft:
-            ox = FMargin;
-            break;
-        case blGlyphRight:
-            ox = cw - bw - FMargin;
-            break;
-        case blGlyphTop:
-            oy = FMargin;
-            break;
-        case blGlyphBottom:
-            oy = ch - bh - FMargin;
-            break;
-        }
-    }
-    GlyphPos = { ox + gx, oy + gy };
-    TextRect.Offset(ox + tx, oy + ty);
+    TRect measured { 0, 0, ClientWidth(), 0 };
+    DrawTextDC(*ACanvas.Handle(), ACanvas.Font().Spec(), ACanvas.Font().Color(), Caption(), measured, DT_CALCRECT);
+    TShineLayoutInput in;
+    in.Client = { ClientWidth(), ClientHeight() };
+    if (!FGlyph->Empty())
+        in.Glyph = { FGlyph->Width(), FGlyph->Height() };
+    in.Text = { measured.Width(), measured.Height() };
+    in.HasCaption = !Caption().empty();
+    in.Layout = FLayout;
+    in.Margin = FMargin;
+    in.Spacing = FSpacing;
+    const TShineLayout out = ShineLayout(in);
+    GlyphPos = out.Glyph;
+    TextRect = out.Text;
 }
 
 void TShineSpeedButton::FrameDraw(TCanvas& ACanvas)
