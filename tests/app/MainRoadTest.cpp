@@ -11,6 +11,7 @@
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +117,7 @@ protected:
         return RunProgram();
     }
 
-    std::vector<std::string> Trace() const
-    {
-        std::ifstream in(Dir / "trace.txt");
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-        return lines;
-    }
+    std::vector<std::string> Trace() const { return ReadLines(Dir / "trace.txt"); }
     bool Traced(const std::string& line) const
     {
         auto t = Trace();
