@@ -237,70 +237,65 @@ TEST(StampNames, SystemExamplesUnderBothSeparatorSets)
     EXPECT_EQ(InformationLocation("/usr/bin/Pakkorin.exe"), "http://www.pakkorin.example/info.php?pf=w&sn=Pakkorin");
 }
 
-TEST_F(MainRoad, FitAndCentreForEachPictureShape)
+struct TFitCase {
+    int W, H;
+    int ClientW, ClientH;
+    int X, Y;
+};
+
+class MainRoadFit : public MainRoad, public testing::WithParamInterface<TFitCase> { };
+
+TEST_P(MainRoadFit, FitAndCentreForThePictureShape)
 {
-    struct Case {
-        int W, H;
-        int ClientW, ClientH;
-        int X, Y;
-    } cases[] = {
-        { 800, 533, 533, 533, -133, 0 },
-        { 450, 700, 450, 450, 0, -125 },
-        { 1024, 768, 600, 600, -212, -84 },
-        { 600, 900, 600, 600, 0, -150 },
-        { 601, 601, 600, 600, 0, 0 },
-        { 300, 300, 300, 300, 0, 0 },
-        { 40, 30, 106, 30, 33, 0 }, // a tiny picture: the window cannot get narrower than 112
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
-        TearDown();
-        Started = false;
-        SetUp();
-        fs::path pic = Dir / "pic.bmp";
-        WriteProbePicture(pic, c.W, c.H);
-        EXPECT_EQ(Run({ pic.string() }), 0);
-        EXPECT_EQ(MainForm1->ClientWidth(), c.ClientW);
-        EXPECT_EQ(MainForm1->ClientHeight(), c.ClientH);
-        TPoint offset = CheckStamp(c.W, c.H);
-        EXPECT_EQ(offset, (TPoint { c.X, c.Y }));
-        EXPECT_TRUE(Traced(SavedLine(c.ClientW, c.ClientH)));
-        EXPECT_TRUE(fs::exists(StampFile("pic.jpg")));
-    }
+    const TFitCase& c = GetParam();
+    fs::path pic = Dir / "pic.bmp";
+    WriteProbePicture(pic, c.W, c.H);
+    EXPECT_EQ(Run({ pic.string() }), 0);
+    EXPECT_EQ(MainForm1->ClientWidth(), c.ClientW);
+    EXPECT_EQ(MainForm1->ClientHeight(), c.ClientH);
+    TPoint offset = CheckStamp(c.W, c.H);
+    EXPECT_EQ(offset, (TPoint { c.X, c.Y }));
+    EXPECT_TRUE(Traced(SavedLine(c.ClientW, c.ClientH)));
+    EXPECT_TRUE(fs::exists(StampFile("pic.jpg")));
 }
 
-TEST_F(MainRoad, SlideFromEachSideOnAFullHdScreen)
+INSTANTIATE_TEST_SUITE_P(Shapes, MainRoadFit,
+    testing::Values(TFitCase { 800, 533, 533, 533, -133, 0 }, TFitCase { 450, 700, 450, 450, 0, -125 },
+        TFitCase { 1024, 768, 600, 600, -212, -84 }, TFitCase { 600, 900, 600, 600, 0, -150 },
+        TFitCase { 601, 601, 600, 600, 0, 0 }, TFitCase { 300, 300, 300, 300, 0, 0 },
+        TFitCase { 40, 30, 106, 30, 33, 0 }), // a tiny picture: the window cannot get narrower than 112
+    [](const testing::TestParamInfo<TFitCase>& shape) { return std::to_string(shape.param.W) + "x" + std::to_string(shape.param.H); });
+
+struct TSlideCase {
+    int Minute;
+    TPoint Start;
+    TPoint Rest;
+    int Moves;
+};
+
+class MainRoadSlide : public MainRoad, public testing::WithParamInterface<TSlideCase> { };
+
+TEST_P(MainRoadSlide, SlideFromTheMinutesSideOnAFullHdScreen)
 {
-    struct Case {
-        int Minute;
-        TPoint Start;
-        TPoint Rest;
-        int Moves;
-    } cases[] = {
-        { 45, { -626, 227 }, { 686, 227 }, 41 },
-        { 15, { 1226, 227 }, { 650, 227 }, 18 },
-        { 0, { 657, -645 }, { 657, 251 }, 28 },
-        { 30, { 657, 1245 }, { 657, 221 }, 32 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("minute " + std::to_string(c.Minute));
-        TearDown();
-        Started = false;
-        SetUp();
-        fs::path pic = Dir / "pic.bmp";
-        WriteProbePicture(pic, 640, 640);
-        EXPECT_EQ(Run({ pic.string() }, c.Minute), 0);
-        std::vector<TPoint> moves = MovesAfterShow();
-        ASSERT_GE(moves.size(), static_cast<size_t>(c.Moves + 1));
-        std::vector<TPoint> slide(moves.end() - c.Moves - 1, moves.end());
-        EXPECT_EQ(slide.front(), c.Start);
-        EXPECT_EQ(slide.back(), c.Rest);
-        for (size_t i = 1; i < slide.size(); ++i)
-            EXPECT_EQ(std::abs(slide[i].X - slide[i - 1].X) + std::abs(slide[i].Y - slide[i - 1].Y), 32);
-        EXPECT_EQ(MainForm1->Left(), c.Rest.X);
-        EXPECT_EQ(MainForm1->Top(), c.Rest.Y);
-    }
+    const TSlideCase& c = GetParam();
+    fs::path pic = Dir / "pic.bmp";
+    WriteProbePicture(pic, 640, 640);
+    EXPECT_EQ(Run({ pic.string() }, c.Minute), 0);
+    std::vector<TPoint> moves = MovesAfterShow();
+    ASSERT_GE(moves.size(), static_cast<size_t>(c.Moves + 1));
+    std::vector<TPoint> slide(moves.end() - c.Moves - 1, moves.end());
+    EXPECT_EQ(slide.front(), c.Start);
+    EXPECT_EQ(slide.back(), c.Rest);
+    for (size_t i = 1; i < slide.size(); ++i)
+        EXPECT_EQ(std::abs(slide[i].X - slide[i - 1].X) + std::abs(slide[i].Y - slide[i - 1].Y), 32);
+    EXPECT_EQ(MainForm1->Left(), c.Rest.X);
+    EXPECT_EQ(MainForm1->Top(), c.Rest.Y);
 }
+
+INSTANTIATE_TEST_SUITE_P(Minutes, MainRoadSlide,
+    testing::Values(TSlideCase { 45, { -626, 227 }, { 686, 227 }, 41 }, TSlideCase { 15, { 1226, 227 }, { 650, 227 }, 18 },
+        TSlideCase { 0, { 657, -645 }, { 657, 251 }, 28 }, TSlideCase { 30, { 657, 1245 }, { 657, 221 }, 32 }),
+    [](const testing::TestParamInfo<TSlideCase>& minute) { return "minute" + std::to_string(minute.param.Minute); });
 
 TEST_F(MainRoad, VeryWideScreenStopsAtOnceAndStillStampsWhatIsShown)
 {
@@ -442,16 +437,17 @@ TEST_F(MainRoad, MissingFolderShowsTheCreateError)
     EXPECT_TRUE(Traced("msgbox\t" + Title + "\tファイル " + (Dir / "gone").string() + "/" + SavePrefix + "x.jpg を作成できません\tOK"));
 }
 
-TEST_F(MainRoad, FolderOrFifoNamedLikeAPictureGiveAWhiteStamp)
+TEST_F(MainRoad, AFolderNamedLikeAPictureGivesAWhiteStamp)
 {
     fs::create_directories(Dir / "folder.jpg");
     EXPECT_EQ(Run({ (Dir / "folder.jpg").string() }), 0);
     EXPECT_TRUE(fs::is_regular_file(StampFile("folder.jpg")));
-    TearDown();
-    Started = false;
-    SetUp();
+}
+
+TEST_F(MainRoad, AFifoNamedLikeAPictureGivesAWhiteStampWithoutBlocking)
+{
     ASSERT_EQ(mkfifo((Dir / "pipe.jpg").c_str(), 0600), 0);
-    EXPECT_EQ(Run({ (Dir / "pipe.jpg").string() }), 0); // never blocks on the FIFO
+    EXPECT_EQ(Run({ (Dir / "pipe.jpg").string() }), 0);
     EXPECT_TRUE(Traced(SavedLine(600, 600)));
 }
 
