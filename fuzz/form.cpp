@@ -89,7 +89,7 @@ void Prepare()
     settings.Answer = "no";
     InitPlatform(settings);
     RegisterStandardClasses();
-    Register();
+    ClearCtrl::Register();
     ShineSpdBtn::Register();
     RegisterClass(TFuzzForm::StaticClassInfo());
     // Resources must outlive the registry, which keeps only the span.

@@ -1,11 +1,14 @@
 #include "controls/shaped/ClearControl.h"
 
 #include "controls/shaped/ClearColors.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
+#include "platform/base/ScopeExit.h"
 #include "platform/graphics/RegionScan.h"
 #include "platform/graphics/TextDraw.h"
 
 #include <cassert>
+#include <new>
 
 PK_CLASS_IMPL(TClearControl, TCustomControl, nullptr)
 
@@ -138,20 +141,16 @@ void TClearControl::PictureChanged(TObject*)
     }
     BeginUpdate();
     FPicture->OnChange = nullptr;
-    try {
-        AutoSizeArrange();
-        if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
-            bitmap->SetPixelFormat(pf24bit);
-            bitmap->SetTransparent(true);
-            FTransparentColor = Plain(bitmap->TransparentColor());
-        }
-    } catch (...) {
+    TScopeExit rebind([this] {
         BindPicture();
         EndUpdate();
-        throw;
+    });
+    AutoSizeArrange();
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetTransparent(true);
+        FTransparentColor = Plain(bitmap->TransparentColor());
     }
-    BindPicture();
-    EndUpdate();
 }
 
 // ---- properties ---------------------------------------------------------------------------------
@@ -360,13 +359,8 @@ void TClearControl::CMControlChange(TMessage& m)
         UpdateRgn();
     } else {
         FRemovingControl = child;
-        try {
-            UpdateRgn();
-        } catch (...) {
-            FRemovingControl = nullptr;
-            throw;
-        }
-        FRemovingControl = nullptr;
+        TScopeExit forget([this] { FRemovingControl = nullptr; });
+        UpdateRgn();
     }
     Invalidate();
 }
@@ -378,13 +372,8 @@ void TClearControl::CMUpdateRgn(TMessage&)
     if (PeekMessage(queued, Handle(), CM_UPDATERGN, CM_UPDATERGN, PM_NOREMOVE))
         return;
     FRgnNow = true;
-    try {
-        UpdateRgn();
-    } catch (...) {
-        FRgnNow = false;
-        throw;
-    }
-    FRgnNow = false;
+    TScopeExit later([this] { FRgnNow = false; });
+    UpdateRgn();
 }
 
 // ---- state images -------------------------------------------------------------------------------
@@ -401,23 +390,14 @@ void TClearControl::MakeBtnImageAndRgn()
         return;
     // Drawing into the picture's bitmap below must not come back as a picture change.
     FPicture->OnChange = nullptr;
-    try {
-        BuildImages();
-        FRgnNow = true;
-        try {
-            UpdateRgn();
-        } catch (...) {
-            FRgnNow = false;
-            throw;
-        }
-        FRgnNow = false;
-    } catch (...) {
+    TScopeExit rebind([this] {
         BindPicture();
         Update();
-        throw;
-    }
-    BindPicture();
-    Update();
+    });
+    BuildImages();
+    FRgnNow = true;
+    TScopeExit later([this] { FRgnNow = false; });
+    UpdateRgn();
 }
 
 void TClearControl::BuildImages()
@@ -681,24 +661,18 @@ void TClearControl::WinRgnSet(bool pressed)
     // A paint of this control holds the canvas: the next request recomputes.
     if (!Canvas().TryLock())
         return;
-    struct TUnlock {
-        TCanvas& C;
-        ~TUnlock() { C.Unlock(); }
-    } unlock { Canvas() };
+    TScopeExit unlock([this] { Canvas().Unlock(); });
 
     TRegion result;
     {
         // The children paint themselves into a bitmap of the key colour; the control's own image
         // stays out (PaintWindow returns at once while FPaintingRgn is set).
         auto bitmap = NewImage(Width(), Height(), FTransparentColor);
-        FPaintingRgn = true;
-        try {
+        {
+            FPaintingRgn = true;
+            TScopeExit painted([this] { FPaintingRgn = false; });
             Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap->Canvas().Handle()));
-        } catch (...) {
-            FPaintingRgn = false;
-            throw;
         }
-        FPaintingRgn = false;
 
         const std::optional<TRegion>& base = pressed ? FDownRgn : FBtnRgn;
         if (base)
@@ -812,7 +786,9 @@ bool TClearControl::OverShape(const TBitmap* image, int x, int y) const
         return false;
     if (!image || image->Empty() || x >= image->Width() || y >= image->Height())
         return false;
-    return ScanPixelColor(PixelAt(*image, x, y)) != Plain(image->TransparentColor());
+    // The key as the region sees it: stored, masked to 24 bits, never resolved, so that a system
+    // colour as key leaves the pixels of its current value on the shape for both.
+    return ScanPixelColor(PixelAt(*image, x, y)) != (FTransparentColor & 0x00FFFFFF);
 }
 
 void TClearControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -958,6 +934,9 @@ void TClearControl::AutoSizeArrange()
             DoAutoSizeArrange(w, h);
     } catch (const Exception& e) {
         throw Exception(e.Message() + " at AutoSizeArrange");
+    } catch (const std::bad_alloc&) {
+        // Running out of memory is one of the platform's own errors and says where it happened.
+        throw Exception(Utf8ToActive("メモリが不足しています") + " at AutoSizeArrange");
     }
 }
 

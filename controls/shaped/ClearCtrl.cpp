@@ -4,6 +4,7 @@
 
 #include "platform/streaming/ClassRegistry.h"
 #include "platform/streaming/Published.h"
+#include "platform/ui/Menus.h"
 
 #include <cassert>
 #include <initializer_list>
@@ -35,6 +36,7 @@ TPropertyTableBuilder<TClearControl> AllProperties()
         .Color("LightColor", &TClearControl::LightColor, &TClearControl::SetLightColor, clBtnHighlight)
         .Bool("ParentDrag", &TClearControl::ParentDrag, &TClearControl::SetParentDrag)
         .Object("Picture", [](TClearControl& o) { return &o.Picture(); })
+        .Component("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
         .Color("ShadowColor", &TClearControl::ShadowColor, &TClearControl::SetShadowColor, clBtnShadow)
         .Bool("Stretch", &TClearControl::Stretch, &TClearControl::SetStretch, false)
         .Enum("Style", StyleNames, &TClearControl::Style, &TClearControl::SetStyle)
@@ -71,7 +73,7 @@ const TPropertyTable& ClearPanelProperties()
     static const TPropertyTable table = Pick(AllProperties(),
         { PK_CLEAR_COMMON, "Align", "AutoSize", "Caption", "CaptionLeft", "CaptionTop", "ChildGraphicsTrans", "DragCursor",
             "DragKind", "DragMode", "Enabled", "Font", "FormTrans", "HotLightDepth", "HotTrack", "ParentColor", "ParentDrag",
-            "ParentFont", "ParentShowHint", "Picture", "ShowHint", "Stretch", "TransparentColor", "Visible", PK_CLEAR_EVENTS });
+            "ParentFont", "ParentShowHint", "Picture", "PopupMenu", "ShowHint", "Stretch", "TransparentColor", "Visible", PK_CLEAR_EVENTS });
     return table;
 }
 
@@ -80,7 +82,7 @@ const TPropertyTable& ClearButtonProperties()
     static const TPropertyTable table = Pick(AllProperties().SetDefault("Color", clBtnFace),
         { PK_CLEAR_COMMON, "Anchors", "AutoSize", "BorderStyle", "Caption", "CaptionLeft", "CaptionTop", "Color", "DragCursor",
             "DragKind", "DragMode", "Enabled", "Font", "HotLightDepth", "HotTrack", "LightColor", "ParentColor", "ParentFont",
-            "ParentShowHint", "Picture", "ShadowColor", "ShowHint", "Stretch", "Style", "TransparentColor", "Visible",
+            "ParentShowHint", "Picture", "PopupMenu", "ShadowColor", "ShowHint", "Stretch", "Style", "TransparentColor", "Visible",
             PK_CLEAR_EVENTS });
     return table;
 }
@@ -94,7 +96,7 @@ const TPublishedRegistration ClearButtonPublished(TClearButton::StaticClassInfo(
 
 } // namespace
 
-void Register()
+void ClearCtrl::Register()
 {
     RegisterClasses({ &TClearButton::StaticClassInfo(), &TClearPanel::StaticClassInfo() });
 }

@@ -6,6 +6,10 @@
 #include "controls/shaped/ClearControl.h"
 #include "controls/shaped/ClearPanel.h"
 
+namespace ClearCtrl {
+
 // Registers TClearButton and TClearPanel for the form reader and publishes the kit's properties
 // (the tables live with this function, so a program that registers the kit also gets them).
 void Register();
+
+} // namespace ClearCtrl

@@ -1,10 +1,12 @@
 #include "controls/shine_button/ShineSpdBtn.h"
 
+#include "controls/shine_button/ShineGlyphEffects.h"
+#include "controls/shine_button/ShineLayout.h"
+
+#include "platform/base/ScopeExit.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/graphics/TextDraw.h"
-#include "platform/streaming/ClassRegistry.h"
-#include "platform/streaming/Published.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -24,174 +26,10 @@ constexpr unsigned CaptionFlags = DT_CENTER | DT_VCENTER;
 bool IsDownState(TShineButtonState s) { return s == stDownActive || s == stDown; }
 bool IsActiveState(TShineButtonState s) { return s == stDownActive || s == stUpActive; }
 
-// Pixel words of 32-bit rows are stored as the bytes blue, green, red, 0; the top byte is ignored
-// when read and written as 0.
-std::uint32_t ReadWord(const std::uint8_t* row, int x)
-{
-    const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8) | (std::uint32_t { p[2] } << 16);
-}
-
-void WriteWord(std::uint8_t* row, int x, std::uint32_t word)
-{
-    std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    p[0] = static_cast<std::uint8_t>(word);
-    p[1] = static_cast<std::uint8_t>(word >> 8);
-    p[2] = static_cast<std::uint8_t>(word >> 16);
-    p[3] = 0;
-}
-
-int Red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
-int Green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
-int Blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
-std::uint32_t Word(int r, int g, int b)
-{
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
-}
-
-// Applies f to the three channel pairs of two pixel words.
-template <class F>
-std::uint32_t PerChannel(std::uint32_t a, std::uint32_t b, F f)
-{
-    return Word(f(Red(a), Red(b)), f(Green(a), Green(b)), f(Blue(a), Blue(b)));
-}
-
-// The picture a state glyph is made from, row by row, with its background colour.
-struct TGlyphSource {
-    const TDibImage& Image;
-    std::uint32_t Key;
-    bool IsKey(const std::uint8_t* row, int x) const { return ReadWord(row, x) == Key; }
-};
-
-// The light outline around the glyph's shape. For row y only the source rows y-1, y and y+1 are
-// read, and only the same rows of the copy are written; a written pixel never counts as glyph, since
-// every test reads the source. Positions outside the picture are nothing, so the outline stops at
-// the edges instead of wrapping around them.
-void FrameLight(const TGlyphSource& src, TDibImage& out, std::uint32_t shine, bool thick)
-{
-    const int w = src.Image.Width;
-    const int h = src.Image.Height;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = y > 0 ? src.Image.Row(y - 1) : nullptr;
-        const std::uint8_t* row = src.Image.Row(y);
-        const std::uint8_t* below = y + 1 < h ? src.Image.Row(y + 1) : nullptr;
-        std::uint8_t* outAbove = y > 0 ? out.Row(y - 1) : nullptr;
-        std::uint8_t* outRow = out.Row(y);
-        std::uint8_t* outBelow = y + 1 < h ? out.Row(y + 1) : nullptr;
-        for (int x = 0; x < w; ++x) {
-            if (!src.IsKey(row, x))
-                continue;
-            bool outline = (x > 0 && !src.IsKey(row, x - 1)) || (x + 1 < w && !src.IsKey(row, x + 1))
-                || (above && !src.IsKey(above, x)) || (below && !src.IsKey(below, x));
-            if (!outline)
-                continue;
-            WriteWord(outRow, x, shine);
-            if (!thick)
-                continue;
-            // The second ring: the key neighbours of an outline pixel.
-            if (x > 0 && src.IsKey(row, x - 1))
-                WriteWord(outRow, x - 1, shine);
-            if (x + 1 < w && src.IsKey(row, x + 1))
-                WriteWord(outRow, x + 1, shine);
-            if (above && src.IsKey(above, x))
-                WriteWord(outAbove, x, shine);
-            if (below && src.IsKey(below, x))
-                WriteWord(outBelow, x, shine);
-        }
-    }
-}
-
-// Every glyph pixel replaced by f(word, x, y); background pixels stay.
-template <class F>
-void MapGlyphPixels(const TGlyphSource& src, TDibImage& out, F f)
-{
-    for (int y = 0; y < src.Image.Height; ++y) {
-        const std::uint8_t* row = src.Image.Row(y);
-        std::uint8_t* outRow = out.Row(y);
-        for (int x = 0; x < src.Image.Width; ++x) {
-            std::uint32_t p = ReadWord(row, x);
-            if (p != src.Key)
-                WriteWord(outRow, x, f(p, x, y));
-        }
-    }
-}
-
-// The one checkerboard of mask light and mask transparency: the top-left position is never chosen.
-bool Checked(int x, int y) { return ((x + y) & 1) != 0; }
-
-void ApplyActiveImage(TActiveImageType mode, const TGlyphSource& src, TDibImage& out, std::uint32_t s)
-{
-    switch (mode) {
-    case aiNormal:
-        break;
-    case aiXorLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return (p ^ s) & 0xFFFFFF; });
-        break;
-    case aiHalfLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return PerChannel(s, p, [](int a, int b) { return (a + b) / 2; }); });
-        break;
-    case aiQuaterLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return PerChannel(s, p, [](int a, int b) { return (3 * a + b) / 4; }); });
-        break;
-    case aiAddLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int, int) { return PerChannel(s, p, [](int a, int b) { return std::min(a + b, 255); }); });
-        break;
-    case aiFrameLight:
-        FrameLight(src, out, s, false);
-        break;
-    case aiFrameLight2:
-        FrameLight(src, out, s, true);
-        break;
-    case aiMaskLight:
-        MapGlyphPixels(src, out, [s](std::uint32_t p, int x, int y) { return Checked(x, y) ? s : p; });
-        break;
-    }
-}
-
-void ApplyDisabledImage(TDisabledImageType mode, const TGlyphSource& src, TDibImage& out, std::uint32_t d)
-{
-    switch (mode) {
-    case diDefault:
-        break; // the edge mask is made apart, on a black copy
-    case diGrayscale:
-        MapGlyphPixels(src, out, [](std::uint32_t p, int, int) {
-            auto v = static_cast<std::uint32_t>((Red(p) + Green(p) + Blue(p)) / 3);
-            return v * 0x010101u;
-        });
-        break;
-    case diAlphaHalfTrans:
-        MapGlyphPixels(src, out, [d](std::uint32_t p, int, int) { return PerChannel(d, p, [](int a, int b) { return (a + b) / 2; }); });
-        break;
-    case diAlphaQuaterTrans:
-        MapGlyphPixels(src, out, [d](std::uint32_t p, int, int) { return PerChannel(d, p, [](int a, int b) { return (3 * a + b) / 4; }); });
-        break;
-    case diMaskTrans: {
-        std::uint32_t key = src.Key;
-        MapGlyphPixels(src, out, [key](std::uint32_t p, int x, int y) { return Checked(x, y) ? key : p; });
-        break;
-    }
-    }
-}
-
-// White wherever a 2 x 2 block of the source has differing diagonals, on the black copy; the last
-// row and column stay black. Every colour boundary counts, the background colour plays no part.
-void EdgeMask(const TDibImage& src, TDibImage& out)
-{
-    for (int y = 0; y + 1 < src.Height; ++y) {
-        const std::uint8_t* row = src.Row(y);
-        const std::uint8_t* next = src.Row(y + 1);
-        std::uint8_t* outRow = out.Row(y);
-        for (int x = 0; x + 1 < src.Width; ++x) {
-            if (ReadWord(row, x) != ReadWord(next, x + 1) || ReadWord(row, x + 1) != ReadWord(next, x))
-                WriteWord(outRow, x, 0xFFFFFF);
-        }
-    }
-}
-
 // The gradient entry i of 256: each channel from a to b, truncating toward zero.
 std::uint32_t GradientEntry(std::uint32_t a, std::uint32_t b, int i)
 {
-    return PerChannel(a, b, [i](int from, int to) { return from + (to - from) * i / 255; });
+    return ShineGlyph::PerChannel(a, b, [i](int from, int to) { return from + (to - from) * i / 255; });
 }
 
 void DrawCaption(TCanvas& canvas, const AnsiString& caption, const TRect& rect)
@@ -228,13 +66,6 @@ TShiftState CurrentShiftState()
 {
     // The keys and buttons as they stand now; the double-click member is never there.
     return CurrentKeyShiftState();
-}
-
-void Register()
-{
-    // The platform has no designer palette; the form reader's registry is where a class is made
-    // known, so the palette page has nowhere to go.
-    RegisterClass(TShineSpeedButton::StaticClassInfo());
 }
 
 } // namespace ShineSpdBtn
@@ -274,7 +105,7 @@ TShineSpeedButton::TShineSpeedButton(TComponent* AOwner)
     SetHeight(25);
     SetCaption("");
 
-    FActiveButtonTimer = std::make_unique<TTimer>(this);
+    FActiveButtonTimer = new TTimer(this);
     FActiveButtonTimer->SetInterval(200);
     FActiveButtonTimer->SetEnabled(false);
     FActiveButtonTimer->SetOnTimer(TNotifyEvent(this, &TShineSpeedButton::ActiveButtonTimerOnTimer));
@@ -283,7 +114,8 @@ TShineSpeedButton::TShineSpeedButton(TComponent* AOwner)
 TShineSpeedButton::~TShineSpeedButton()
 {
     // The timer goes first, so that no tick can reach a button that is half gone.
-    FActiveButtonTimer.reset();
+    delete FActiveButtonTimer;
+    FActiveButtonTimer = nullptr;
     FGlyph.reset();
     FColors.reset();
     FPressedColors.reset();
@@ -474,7 +306,8 @@ void TShineSpeedButton::SetGlyph(const TBitmap* Value)
 {
     // The copy is one change of ours, not a string of the bitmap's own notifications.
     FGlyph->OnChange = nullptr;
-    try {
+    {
+        TScopeExit rebind([this] { FGlyph->OnChange = TNotifyEvent(this, &TShineSpeedButton::GlyphOnChange); });
         if (Value) {
             FGlyph->Assign(Value);
         } else {
@@ -482,11 +315,7 @@ void TShineSpeedButton::SetGlyph(const TBitmap* Value)
             FGlyph->SetWidth(0);
             FGlyph->SetHeight(0);
         }
-    } catch (...) {
-        FGlyph->OnChange = TNotifyEvent(this, &TShineSpeedButton::GlyphOnChange);
-        throw;
     }
-    FGlyph->OnChange = TNotifyEvent(this, &TShineSpeedButton::GlyphOnChange);
     if (Value)
         GlyphOnChange(FGlyph.get());
     Invalidate();
@@ -516,14 +345,15 @@ std::unique_ptr<TBitmap> TShineSpeedButton::CreateStateGlyph() const
         converted = copy->Image();
         image = &converted;
     }
-    TGlyphSource src { *image, ReadWord(image->Row(image->Height - 1), 0) };
+    // The bottom-left pixel is the glyph's background.
+    const std::uint32_t key = image->GetPixelWord(0, image->Height - 1);
     TDibImage& out = copy->Image();
 
     bool mask = false;
     switch (FState) {
     case stDownActive:
     case stUpActive:
-        ApplyActiveImage(FActiveImage, src, out, ShineSpdBtn::ColorToPixel(FShineColor));
+        ShineGlyph::ApplyActiveImage(FActiveImage, *image, key, out, ShineSpdBtn::ColorToPixel(FShineColor));
         break;
     case stDown:
     case stUp:
@@ -535,9 +365,9 @@ std::unique_ptr<TBitmap> TShineSpeedButton::CreateStateGlyph() const
             c.Brush().SetStyle(bsSolid);
             c.Brush().SetColor(clBlack);
             c.FillRect(c.ClipRect());
-            EdgeMask(*image, out);
+            ShineGlyph::EdgeMask(*image, out);
         } else {
-            ApplyDisabledImage(FDisabledImage, src, out, ShineSpdBtn::ColorToPixel(FColors->Color()));
+            ShineGlyph::ApplyDisabledImage(FDisabledImage, *image, key, out, ShineSpdBtn::ColorToPixel(FColors->Color()));
         }
         break;
     }
@@ -603,9 +433,9 @@ void TShineSpeedButton::BackDraw(TCanvas& ACanvas)
     for (int i = 0; i < 256; ++i) {
         std::uint32_t entry = GradientEntry(from, to, i);
         if (vertical)
-            WriteWord(strip.ScanLine(i), 0, entry);
+            strip.Image().SetPixelWord(0, i, entry);
         else
-            WriteWord(strip.ScanLine(0), i, entry);
+            strip.Image().SetPixelWord(i, 0, entry);
     }
     ACanvas.StretchDraw(client, strip);
 }
@@ -660,113 +490,20 @@ void TShineSpeedButton::ImageDraw(TCanvas& ACanvas)
 
 void TShineSpeedButton::CalcDrawPosition(TCanvas& ACanvas, TPoint& GlyphPos, TRect& TextRect)
 {
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
-    const bool hasGlyph = !FGlyph->Empty();
-    const int gw = hasGlyph ? FGlyph->Width() : 0;
-    const int gh = hasGlyph ? FGlyph->Height() : 0;
-    const bool hasCaption = !Caption().empty();
-
-    TextRect = { 0, 0, cw, 0 };
-    DrawTextDC(*ACanvas.Handle(), ACanvas.Font().Spec(), ACanvas.Font().Color(), Caption(), TextRect, DT_CALCRECT);
-    const int tw = TextRect.Width();
-    const int th = TextRect.Height();
-    const bool both = hasGlyph && hasCaption;
-
-    // The block of glyph and caption, built along the layout's axis; the offsets are inside it.
-    int bw = 0, bh = 0, gx = 0, gy = 0, tx = 0, ty = 0;
-    switch (FLayout) {
-    case blGlyphLeft:
-        gx = bw;
-        if (hasGlyph) {
-            bw += gw;
-            bh = std::max(bh, gh);
-        }
-        if (both)
-            bw += FSpacing;
-        tx = bw;
-        if (hasCaption) {
-            bw += tw;
-            bh = std::max(bh, th);
-        }
-        break;
-    case blGlyphRight:
-        tx = bw;
-        if (hasCaption) {
-            bw += tw;
-            bh = std::max(bh, th);
-        }
-        if (both)
-            bw += FSpacing;
-        gx = bw;
-        if (hasGlyph) {
-            bw += gw;
-            bh = std::max(bh, gh);
-        }
-        break;
-    case blGlyphTop:
-        gy = bh;
-        if (hasGlyph) {
-            bh += gh;
-            bw = std::max(bw, gw);
-        }
-        if (both)
-            bh += FSpacing;
-        ty = bh;
-        if (hasCaption) {
-            bh += th;
-            bw = std::max(bw, tw);
-        }
-        break;
-    case blGlyphBottom:
-        ty = bh;
-        if (hasCaption) {
-            bh += th;
-            bw = std::max(bw, tw);
-        }
-        if (both)
-            bh += FSpacing;
-        gy = bh;
-        if (hasGlyph) {
-            bh += gh;
-            bw = std::max(bw, gw);
-        }
-        break;
-    }
-    // Centred across the block.
-    if (FLayout == blGlyphLeft || FLayout == blGlyphRight) {
-        if (hasGlyph)
-            gy = Halved(bh - gh);
-        if (hasCaption)
-            ty = Halved(bh - th);
-    } else {
-        if (hasGlyph)
-            gx = Halved(bw - gw);
-        if (hasCaption)
-            tx = Halved(bw - tw);
-    }
-
-    // Halving truncates toward zero, also when the block is larger than the client area.
-    int ox = Halved(cw - bw);
-    int oy = Halved(ch - bh);
-    if (FMargin >= 0) {
-        switch (FLayout) {
-        case blGlyphLeft:
-            ox = FMargin;
-            break;
-        case blGlyphRight:
-            ox = cw - bw - FMargin;
-            break;
-        case blGlyphTop:
-            oy = FMargin;
-            break;
-        case blGlyphBottom:
-            oy = ch - bh - FMargin;
-            break;
-        }
-    }
-    GlyphPos = { ox + gx, oy + gy };
-    TextRect.Offset(ox + tx, oy + ty);
+    TRect measured { 0, 0, ClientWidth(), 0 };
+    DrawTextDC(*ACanvas.Handle(), ACanvas.Font().Spec(), ACanvas.Font().Color(), Caption(), measured, DT_CALCRECT);
+    TShineLayoutInput in;
+    in.Client = { ClientWidth(), ClientHeight() };
+    if (!FGlyph->Empty())
+        in.Glyph = { FGlyph->Width(), FGlyph->Height() };
+    in.Text = { measured.Width(), measured.Height() };
+    in.HasCaption = !Caption().empty();
+    in.Layout = FLayout;
+    in.Margin = FMargin;
+    in.Spacing = FSpacing;
+    const TShineLayout out = ShineLayout(in);
+    GlyphPos = out.Glyph;
+    TextRect = out.Text;
 }
 
 void TShineSpeedButton::FrameDraw(TCanvas& ACanvas)
@@ -1149,83 +886,3 @@ void TShineSpeedButton::CMButtonPressed(TMessage& Message)
     }
     FAllowAllUp = sender->AllowAllUp();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Published properties
-
-namespace {
-
-constexpr auto FrameTypeNames = EnumNames<TFrameType>("ftFlatFrame", "ftNormalFrame", "ftEnclosedFrame");
-constexpr auto ActiveImageNames = EnumNames<TActiveImageType>("aiNormal", "aiXorLight", "aiHalfLight", "aiQuaterLight",
-    "aiAddLight", "aiFrameLight", "aiFrameLight2", "aiMaskLight");
-constexpr auto DisabledImageNames = EnumNames<TDisabledImageType>("diDefault", "diGrayscale", "diAlphaHalfTrans",
-    "diAlphaQuaterTrans", "diMaskTrans");
-constexpr auto LayoutNames = EnumNames<TButtonLayout>("blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom");
-constexpr auto HelpTypeNames = EnumNames<THelpType>("htKeyword", "htContext");
-constexpr auto AlignNames = EnumNames<TAlign>("alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom");
-constexpr auto AnchorNames = EnumNames<TAnchorKind>("akLeft", "akTop", "akRight", "akBottom");
-
-using TShine = TShineSpeedButton;
-
-// The button publishes its own list, not everything a control could: the common head, its own
-// properties in the order loading relies on (GroupIndex before Down, AllowAllUp after both), then
-// the inherited ones it shows, Enabled among them, so that Enabled is read after Down.
-const TPropertyTable& ShineSpeedButtonProperties()
-{
-    static const TPropertyTable table = Properties<TShine>()
-        .Int("Tag", &TComponent::Tag, &TComponent::SetTag, 0)
-        .Int("Left", &TControl::Left, &TControl::SetLeft)
-        .Int("Top", &TControl::Top, &TControl::SetTop)
-        .Int("Width", &TControl::Width, &TControl::SetWidth)
-        .Int("Height", &TControl::Height, &TControl::SetHeight)
-        .Int("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault)
-        .String("Hint", &TControl::Hint, &TControl::SetHint, "")
-        .Enum("HelpType", HelpTypeNames, &TControl::HelpType, &TControl::SetHelpType, htContext)
-        .String("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword, "")
-        .Int("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0)
-        .Int("GroupIndex", &TShine::GroupIndex, &TShine::SetGroupIndex, 0)
-        .Bool("Down", &TShine::Down, &TShine::SetDown, false)
-        .Bool("ClickDownHook", &TShine::ClickDownHook, &TShine::SetClickDownHook, false)
-        .Bool("AccelCharDown", &TShine::AccelCharDown, &TShine::SetAccelCharDown, false)
-        .Enum("FrameType", FrameTypeNames, &TShine::FrameType, &TShine::SetFrameType, ftNormalFrame)
-        .Bool("Transparent", &TShine::Transparent, &TShine::SetTransparent, false)
-        .Bool("ActiveFrame", &TShine::ActiveFrame, &TShine::SetActiveFrame, true)
-        .Bool("UpFrame", &TShine::UpFrame, &TShine::SetUpFrame, true)
-        .Bool("DownFrame", &TShine::DownFrame, &TShine::SetDownFrame, true)
-        .Enum("ActiveImage", ActiveImageNames, &TShine::ActiveImage, &TShine::SetActiveImage, aiFrameLight)
-        .Enum("DisabledImage", DisabledImageNames, &TShine::DisabledImage, &TShine::SetDisabledImage, diDefault)
-        .Color("DisabledHighlight", &TShine::DisabledHighlight, &TShine::SetDisabledHighlight, clBtnHighlight)
-        .Color("DisabledShadow", &TShine::DisabledShadow, &TShine::SetDisabledShadow, clBtnShadow)
-        .Object("Colors", [](TShine& o) { return &o.Colors(); })
-        .Object("PressedColors", [](TShine& o) { return &o.PressedColors(); })
-        .Color("ShineColor", &TShine::ShineColor, &TShine::SetShineColor, clYellow)
-        .Object("Font", [](TShine& o) { return &o.Font(); })
-        .Color("FontHighlight", &TShine::FontHighlight, &TShine::SetFontHighlight, clNone)
-        .Color("FontShadow", &TShine::FontShadow, &TShine::SetFontShadow, clNone)
-        .Object("ActiveFont", [](TShine& o) { return &o.ActiveFont(); })
-        .Bool("AllowAllUp", &TShine::AllowAllUp, &TShine::SetAllowAllUp, false)
-        .Enum("Layout", LayoutNames, &TShine::Layout, &TShine::SetLayout, blGlyphLeft)
-        .Int("Margin", &TShine::Margin, &TShine::SetMargin, -1)
-        .Int("Spacing", &TShine::Spacing, &TShine::SetSpacing, 4)
-        .Object("Glyph", [](TShine& o) { return &o.Glyph(); })
-        .Event("OnMouseEnter", &TShine::OnMouseEnter, &TShine::SetOnMouseEnter)
-        .Event("OnMouseLeave", &TShine::OnMouseLeave, &TShine::SetOnMouseLeave)
-        .Enum("Align", AlignNames, &TControl::Align, &TControl::SetAlign, alNone)
-        .Set("Anchors", AnchorNames, &TControl::Anchors, &TControl::SetAnchors, TAnchors { akLeft, akTop })
-        .String("Caption", &TControl::Caption, &TControl::SetCaption, "")
-        .Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true)
-        .Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true)
-        .Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
-        .Stored([](const TShine& o) { return !o.ParentShowHint(); })
-        .Bool("Visible", &TControl::Visible, &TControl::SetVisible, true)
-        .Event("OnClick", &TControl::OnClick)
-        .Event("OnDblClick", &TControl::OnDblClick)
-        .Event("OnMouseDown", &TControl::OnMouseDown)
-        .Event("OnMouseMove", &TControl::OnMouseMove)
-        .Event("OnMouseUp", &TControl::OnMouseUp);
-    return table;
-}
-
-const TPublishedRegistration ShineSpeedButtonPublished(TShineSpeedButton::StaticClassInfo(), ShineSpeedButtonProperties);
-
-} // namespace

@@ -197,5 +197,7 @@ private:
     // and deleting it takes it out of the parent's lists.
     std::unique_ptr<TSpeedButton> FGroupProxy;
     // Created with the button as component owner; freed first, before anything it could reach.
-    std::unique_ptr<TTimer> FActiveButtonTimer;
+    // Owned by the button as its component (it is among the button's components); the
+    // destructor frees it first, which takes it out of that list.
+    TTimer* FActiveButtonTimer = nullptr;
 };

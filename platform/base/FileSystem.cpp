@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,30 @@ std::string TemporaryTemplate(const std::string& name)
     return folder + base + std::string(suffix);
 }
 
+// The path that name finally names, following symbolic links (a relative link from the folder
+// that holds it); a dangling link gives the path it points to, where the file is then made.
+// False for a loop of links.
+bool FollowLinks(const std::string& name, std::string& path)
+{
+    path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string target(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 256, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size())
+            return false;
+        target.resize(static_cast<size_t>(length));
+        if (target.front() != '/') {
+            const size_t slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = std::move(target);
+    }
+    return false;
+}
+
 void SyncFolderOf(const std::string& name)
 {
     size_t slash = name.rfind('/');
@@ -209,23 +234,36 @@ std::vector<std::uint8_t> ReadFileBytes(const AnsiString& name, std::uint64_t ma
 
 void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> data)
 {
+    if (name.empty() || name.back() == '/')
+        throw EFCreateError(name);
+    // A symbolic link at the name stays a link: what it points to is replaced.
+    std::string path;
+    if (!FollowLinks(name, path))
+        throw EFCreateError(name);
     struct stat st;
-    if (name.empty() || name.back() == '/' || (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode))
         throw EFCreateError(name);
 
-    std::string pattern = TemporaryTemplate(name);
+    std::string pattern = TemporaryTemplate(path);
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.Valid())
         throw EFCreateError(name);
     TemporaryFile temporary(pattern);
 
-    // mkstemp creates the file private to its owner; give it the mode a plain create would.
-    bool ok = ::fchmod(fd.Get(), 0644 & ~CurrentUmask()) == 0
+    // The replacement keeps what the user had: the old file's owner where the system lets us
+    // give it (ownership first, since changing it may clear the set-id bits), and its mode. A new
+    // file gets the mode a plain create would (mkstemp makes it private to its owner).
+    if (existed && ::fchown(fd.Get(), st.st_uid, st.st_gid) != 0) {
+        // Not permitted (another user's file in a folder we may write): the copy stays ours.
+    }
+    const mode_t mode = existed ? (st.st_mode & 07777) : (0644 & ~CurrentUmask());
+    bool ok = ::fchmod(fd.Get(), mode) == 0
         && WriteAll(fd.Get(), data.data(), data.size())
         && ::fsync(fd.Get()) == 0;
     ok = fd.Close() && ok;
-    if (!ok || ::rename(temporary.Path().c_str(), name.c_str()) != 0)
+    if (!ok || ::rename(temporary.Path().c_str(), path.c_str()) != 0)
         throw EFCreateError(name);
     temporary.Keep();
-    SyncFolderOf(name);
+    SyncFolderOf(path);
 }

@@ -28,5 +28,6 @@ std::vector<std::uint8_t> ReadFileBytes(const AnsiString& name, std::uint64_t ma
 // Writes data to name through a temporary file in the same folder that replaces name only once
 // it is complete and synced, so a failed save leaves an existing file as it was. Throws
 // EFCreateError(name) on any failure, after removing the temporary; refuses a name that exists
-// and is not a regular file without touching it.
+// and is not a regular file without touching it. A replaced file keeps its mode and, where the
+// system permits, its owner and group; a symbolic link at name is written through to its target.
 void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> data);

@@ -4,6 +4,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Filer.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/RasterOps.h"
 
@@ -112,6 +113,32 @@ TBitmap::~TBitmap() = default;
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data)
 {
     SetImage(ReadBmp(data));
+}
+
+void TBitmap::DefineProperties(TFiler& Filer)
+{
+    Filer.DefineProperty(
+        "Data",
+        [this](const TFilerData& data) {
+            std::span<const std::uint8_t> bytes = data.Bytes;
+            if (bytes.empty()) {
+                Assign(nullptr);
+                return;
+            }
+            if (bytes.size() >= 6 && bytes[0] != 'B') {
+                const std::uint32_t length = bytes[0] | (std::uint32_t { bytes[1] } << 8) | (std::uint32_t { bytes[2] } << 16)
+                    | (std::uint32_t { bytes[3] } << 24);
+                if (length == bytes.size() - 4)
+                    bytes = bytes.subspan(4);
+            }
+            LoadFromBytes(bytes);
+        },
+        [this]() {
+            TFilerData data;
+            data.Bytes = SaveToBytes();
+            return data;
+        },
+        !Empty());
 }
 
 std::vector<std::uint8_t> TBitmap::SaveToBytes() const

@@ -108,6 +108,11 @@ public:
 
     void Draw(TCanvas& canvas, const TRect& rect) override;
 
+    // Stored in form descriptions as Data: the bitmap file, written while the bitmap has pixels.
+    // Reading also takes the file behind a four-byte little-endian length, as other writers of
+    // bitmap data put it; an empty block empties the bitmap.
+    void DefineProperties(TFiler& Filer) override;
+
 protected:
     void Changed(TObject* Sender) override;
 

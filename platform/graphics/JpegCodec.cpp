@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -52,8 +53,10 @@ template <typename Body>
 void RunGuarded(TJpegErrorManager& errors, Body&& body)
 {
     if (setjmp(errors.Jump) != 0) {
+        // A file past the decoder's limits is still a JPEG error, reported as the picture being
+        // too big, never as a broken bitmap.
         if (errors.Refused)
-            throw EInvalidGraphic();
+            throw EJPEG(JERR_IMAGE_TOO_BIG);
         throw EJPEG(errors.Pub.msg_code);
     }
     body();
@@ -228,9 +231,9 @@ TJpegDecoder::TJpegDecoder(std::vector<std::uint8_t> data)
     decompressor.ReadHeader(FData);
     const jpeg_decompress_struct& info = decompressor.Info;
     if (!TDibImage::SizeAcceptable(info.image_width, info.image_height))
-        throw EInvalidGraphic();
+        throw EJPEG(JERR_IMAGE_TOO_BIG);
     if (BuffersWholePicture(info) && CoefficientBlocks(info) * sizeof(JBLOCK) > MaxCoefficientBytes)
-        throw EInvalidGraphic();
+        throw EJPEG(JERR_IMAGE_TOO_BIG);
     FWidth = static_cast<int>(info.image_width);
     FHeight = static_cast<int>(info.image_height);
     FComponents = info.num_components;

@@ -41,7 +41,8 @@ void FillSolid(TDibImage& surface, const TRect& clip, const TRect& r, TColor rgb
             surface.SetPixelWord(x, y, word);
 }
 
-// Blends a glyph's coverage with its top-left corner at (left, top), surface coordinates.
+// Blends a glyph's coverage with its top-left corner at (left, top), surface coordinates; on a
+// palette surface a pixel is either the text colour (at least half covered) or left alone.
 void BlendGlyph(TDibImage& surface, const TRect& clip, const TGlyph& glyph, int left, int top, TColor rgb)
 {
     TRect area = TRect { left, top, left + glyph.Width, top + glyph.Rows }.Intersected(clip);
@@ -64,13 +65,10 @@ void BlendGlyph(TDibImage& surface, const TRect& clip, const TGlyph& glyph, int 
                 p[2] = Mix(p[2], r, a);
                 if (bytesPerPixel == 4)
                     p[3] = 0;
-            } else if (a == 255) {
+            } else if (a >= 128) {
+                // Palette targets (8 bits and fewer) get unsmoothed text: a blended shade would
+                // snap to the nearest palette entry and fringe every glyph with stray colours.
                 surface.SetPixelWord(x, y, word);
-            } else {
-                std::uint32_t d = surface.GetPixelWord(x, y);
-                std::uint32_t mixed = (std::uint32_t { Mix((d >> 16) & 0xFF, r, a) } << 16)
-                    | (std::uint32_t { Mix((d >> 8) & 0xFF, g, a) } << 8) | Mix(d & 0xFF, b, a);
-                surface.SetPixelWord(x, y, mixed);
             }
         }
     }

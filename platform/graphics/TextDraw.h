@@ -1,6 +1,7 @@
 #pragma once
 // Text output on a device context: the system's TextOut, GetTextExtent and DrawText, rendered
-// antialiased with FreeType from a face that fontconfig matches to the font's name.
+// with FreeType from a face that fontconfig matches to the font's name: smoothed on true-colour
+// surfaces, unsmoothed on palette surfaces (8 bits per pixel and fewer).
 //
 // Texts are byte strings in the active code page. Coordinates are logical (the context's Origin
 // applies) and every pixel written lies inside the context's ClipRect.

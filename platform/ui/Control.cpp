@@ -3,6 +3,9 @@
 #include "platform/ui/ControlsInternal.h"
 
 #include "platform/base/Filer.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/SizeConstraints.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,14 +15,18 @@ PK_CLASS_IMPL(TControl, TComponent, &CreateComponent<TControl>)
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner)
     , FFont(std::make_unique<TFont>())
+    , FConstraints(std::make_unique<TSizeConstraints>())
 {
     WindowProc = TEvent<TMessage&>(this, &TControl::WndProc);
     FFont->OnChange = TNotifyEvent(this, &TControl::FontChanged);
+    FConstraints->OnChange = TNotifyEvent(this, &TControl::ConstraintsChanged);
     FControlStyle = { csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks };
 }
 
 TControl::~TControl()
 {
+    SetAction(nullptr);
+    SetPopupMenu(nullptr);
     // A control that goes while it holds the pointer lets it go.
     if (CapturedGraphicControl() == this)
         SetCaptureControl(nullptr);
@@ -36,6 +43,8 @@ void TControl::SetParent(TWinControl* AParent)
         FParent->RemoveControl(this);
     if (AParent)
         AParent->InsertControl(this);
+    if (FParent && FParentBiDiMode)
+        TakeParentBiDiMode();
 }
 
 TComponent* TControl::GetParentComponent() const
@@ -63,6 +72,7 @@ void TControl::ReadState(TReader& Reader)
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    FConstraints->Constrain(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
         return;
     InvalidateControl(FVisible, false);
@@ -384,6 +394,11 @@ void TControl::DefaultHandler(TMessage&)
 
 void TControl::Click()
 {
+    // A linked action stands in for a missing OnClick.
+    if (!OnClick && FAction && !IsDesigning()) {
+        FAction->Execute();
+        return;
+    }
     OnClick(this);
 }
 
@@ -508,6 +523,7 @@ void TControl::WMLButtonUp(TMessage& m)
 void TControl::WMRButtonUp(TMessage& m)
 {
     DoMouseUp(m, mbRight);
+    DoContextPopup({ LParamX(m.LParam), LParamY(m.LParam) });
 }
 
 void TControl::WMMButtonUp(TMessage& m)

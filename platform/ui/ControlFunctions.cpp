@@ -5,6 +5,9 @@
 
 #include "platform/base/CodePage.h"
 
+#include <optional>
+#include <string>
+
 namespace {
 
 std::unique_ptr<TComponentTracker>& CaptureTracker()
@@ -121,25 +124,28 @@ TWinControl* GetParentForm(TControl* control)
 
 bool IsAccel(unsigned key, const AnsiString& caption)
 {
+    // The accelerator is the character after the last single "&", the one the caption's text
+    // underlines; "&&" is a plain ampersand.
+    std::optional<std::string> hot;
     size_t i = 0;
     while (i < caption.size()) {
-        if (caption[i] == '&') {
-            if (i + 1 < caption.size() && caption[i + 1] == '&') {
-                i += 2;
-                continue;
-            }
-            if (i + 1 >= caption.size())
-                return false;
-            size_t len = CharLength(caption, i + 1);
-            std::string hot = caption.substr(i + 1, len);
-            std::string k;
-            if (key < 0x80)
-                k.push_back(static_cast<char>(key));
-            else
-                return false;
-            return AnsiCompareText(hot, k) == 0;
+        if (caption[i] != '&') {
+            i += CharLength(caption, i);
+            continue;
         }
-        i += CharLength(caption, i);
+        if (i + 1 >= caption.size())
+            break;
+        if (caption[i + 1] == '&') {
+            i += 2;
+            continue;
+        }
+        const size_t len = CharLength(caption, i + 1);
+        hot = caption.substr(i + 1, len);
+        i += 1 + len;
     }
-    return false;
+    // A character message carries one byte of the active code page: ASCII, or a character the
+    // code page holds in a single byte.
+    if (!hot || key == 0 || key > 0xFF)
+        return false;
+    return AnsiCompareText(*hot, std::string(1, static_cast<char>(key))) == 0;
 }

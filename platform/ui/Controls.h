@@ -98,6 +98,14 @@ TShiftState KeysToShiftState(WPARAM keys);
 TShiftState CurrentKeyShiftState();
 
 // The graphic or windowed control that holds the mouse capture, if any.
+// The reading direction of a control's text, stored and passed on to children; nothing is drawn
+// differently for it.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+class TAction;
+class TPopupMenu;
+class TSizeConstraints;
+
 class TControl* GetCaptureControl();
 void SetCaptureControl(class TControl* control);
 
@@ -175,6 +183,23 @@ public:
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int v) { FHelpContext = v; }
 
+    // Linked pieces (ControlLinks.cpp): the menu a right click shows, the action a click runs
+    // and whose Caption and Enabled the control shows, the size limits SetBounds keeps, and the
+    // reading direction, taken from the parent while ParentBiDiMode is true.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* value);
+    TAction* Action() const { return FAction; }
+    void SetAction(TAction* value);
+    TSizeConstraints& Constraints() const { return *FConstraints; }
+    void SetConstraints(const TSizeConstraints* value);
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode value);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool value);
+    // Takes the linked action's Caption and Enabled; with checkDefaults only where the control
+    // still has its defaults (an empty caption, enabled), as when linked while loading.
+    virtual void ActionChange(bool checkDefaults);
+
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle style) { FControlStyle = style; }
     TControlState ControlState() const { return FControlState; }
@@ -248,6 +273,8 @@ protected:
     void CMParentColorChanged(TMessage& m);
     void CMParentShowHintChanged(TMessage& m);
     void CMHitTest(TMessage& m);
+    // A right click's release at a client point: OnContextPopup, then the popup menu there.
+    void DoContextPopup(TPoint clientPoint);
 
     TWinControl* FParent = nullptr;
     int FLeft = 0;
@@ -280,6 +307,13 @@ private:
     int FHelpContext = 0;
     TControlStyle FControlStyle;
     TControlState FControlState;
+    TPopupMenu* FPopupMenu = nullptr;
+    TAction* FAction = nullptr;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
+    void ConstraintsChanged(TObject* Sender);
+    void TakeParentBiDiMode();
     // Anchored distances, taken when the parent's size is known.
     friend class TWinControl;
     TPoint FAnchorOrigin;

@@ -72,6 +72,15 @@ TCustomForm::~TCustomForm()
     DestroyComponents();
 }
 
+void TCustomForm::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) const
+{
+    if (Root == this)
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (TComponent* c = Components(i); !c->HasParent())
+                Proc(c);
+    TWinControl::GetChildren(Proc, Root);
+}
+
 void TCustomForm::ReadDescription(const AnsiString& resourceName)
 {
     ReadFormDescription(this, resourceName);

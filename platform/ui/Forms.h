@@ -113,6 +113,8 @@ public:
     bool InModalLoop() const { return FModal; }
 
     void Dispatch(TMessage& Message) override;
+    // The form's own non-visual components (timers, menus, actions) first, then its controls.
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) const override;
     // Message boxes are traced by their own line when they close, not by their moves.
     void SetTraceWindowEvents(bool on) { FTraceWindowEvents = on; }
 

@@ -193,4 +193,5 @@ void RegisterStandardClasses()
     RegisterClasses({ &TControl::StaticClassInfo(), &TWinControl::StaticClassInfo(), &TForm::StaticClassInfo(),
         &TTimer::StaticClassInfo(), &TImage::StaticClassInfo(), &TPanel::StaticClassInfo(), &TButton::StaticClassInfo(),
         &TSpeedButton::StaticClassInfo() });
+    RegisterMenuAndActionClasses();
 }

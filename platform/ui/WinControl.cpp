@@ -2,6 +2,8 @@
 
 #include "platform/ui/ControlsInternal.h"
 
+#include "platform/ui/SizeConstraints.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -251,6 +253,7 @@ TPoint TWinControl::ClientOrigin() const
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    Constraints().Constrain(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
         return;
     bool sized = AWidth != FWidth || AHeight != FHeight;

@@ -2,6 +2,7 @@
 
 #include "app/Edition.h"
 #include "app/MainWindow1.h"
+#include "app/Program.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/CommandLine.h"
 #include "platform/base/FileSystem.h"
@@ -10,6 +11,7 @@
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const char* cp932) { return ActiveToUtf8(Cp932ToActive(cp932)); }
+// The texts the user sees, written out here instead of taken from the program's own constants,
+// so that a wrong byte there shows.
+const std::string Title = "パッコパンチ";
+const std::string DropText = "アイコン（実行ファイル）上に画像ファイルをドロップしてください。";
+const std::string InfoQuestion = "インフォメーションを参照しますか？";
+#ifdef PAKKORIN_REVERSE_EDITION
+const std::string Caption = "裏パッコでパンチ！";
+const std::string SavePrefix = "裏パッコパンチ ～ ";
+const std::string SavedEnding = " の裏パッコパンチ形式で保存しました。";
+#else
+const std::string Caption = "パッコでパンチ！";
+const std::string SavePrefix = "パッコパンチ ～ ";
+const std::string SavedEnding = " のパッコパンチ形式で保存しました。";
+#endif
 
 std::time_t AtMinute(int minute)
 {
@@ -99,26 +114,10 @@ protected:
         MainWindowClock = [minute] { return AtMinute(minute); };
         InitPlatform(Settings);
         Started = true;
-        Register();
-        RegisterMainWindow();
-        try {
-            Application->SetTitle(Cp932ToActive(Edition::Title));
-            Application->CreateForm(MainForm1);
-            Application->Run();
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        }
-        return Application->Finish();
+        return RunProgram();
     }
 
-    std::vector<std::string> Trace() const
-    {
-        std::ifstream in(Dir / "trace.txt");
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-        return lines;
-    }
+    std::vector<std::string> Trace() const { return ReadLines(Dir / "trace.txt"); }
     bool Traced(const std::string& line) const
     {
         auto t = Trace();
@@ -138,10 +137,10 @@ protected:
         }
         return out;
     }
-    fs::path StampFile(const std::string& name) const { return Dir / (ActiveToUtf8(Cp932ToActive(Edition::SavePrefix)) + name); }
+    fs::path StampFile(const std::string& name) const { return Dir / (SavePrefix + name); }
     std::string SavedLine(int w, int h) const
     {
-        return "msgbox\t" + Utf8(Edition::Title) + "\t" + std::to_string(w) + " x " + std::to_string(h) + Utf8(Edition::SavedEnding) + "\tOK";
+        return "msgbox\t" + Title + "\t" + std::to_string(w) + " x " + std::to_string(h) + SavedEnding + "\tOK";
     }
     // Every stamp pixel is the picture through the panel's region and white elsewhere; returns
     // the picture's offset in the stamp.
@@ -210,7 +209,7 @@ TEST(EntrySide, StartPositionsHalveTowardZero)
 
 TEST(StampNames, SystemExamplesUnderBothSeparatorSets)
 {
-    std::string prefix = Cp932ToActive(Edition::SavePrefix);
+    std::string prefix = Utf8ToActive(SavePrefix);
     struct Case {
         const char* Windows;
         const char* Posix;
@@ -238,70 +237,65 @@ TEST(StampNames, SystemExamplesUnderBothSeparatorSets)
     EXPECT_EQ(InformationLocation("/usr/bin/Pakkorin.exe"), "http://www.pakkorin.example/info.php?pf=w&sn=Pakkorin");
 }
 
-TEST_F(MainRoad, FitAndCentreForEachPictureShape)
+struct TFitCase {
+    int W, H;
+    int ClientW, ClientH;
+    int X, Y;
+};
+
+class MainRoadFit : public MainRoad, public testing::WithParamInterface<TFitCase> { };
+
+TEST_P(MainRoadFit, FitAndCentreForThePictureShape)
 {
-    struct Case {
-        int W, H;
-        int ClientW, ClientH;
-        int X, Y;
-    } cases[] = {
-        { 800, 533, 533, 533, -133, 0 },
-        { 450, 700, 450, 450, 0, -125 },
-        { 1024, 768, 600, 600, -212, -84 },
-        { 600, 900, 600, 600, 0, -150 },
-        { 601, 601, 600, 600, 0, 0 },
-        { 300, 300, 300, 300, 0, 0 },
-        { 40, 30, 106, 30, 33, 0 }, // a tiny picture: the window cannot get narrower than 112
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
-        TearDown();
-        Started = false;
-        SetUp();
-        fs::path pic = Dir / "pic.bmp";
-        WriteProbePicture(pic, c.W, c.H);
-        EXPECT_EQ(Run({ pic.string() }), 0);
-        EXPECT_EQ(MainForm1->ClientWidth(), c.ClientW);
-        EXPECT_EQ(MainForm1->ClientHeight(), c.ClientH);
-        TPoint offset = CheckStamp(c.W, c.H);
-        EXPECT_EQ(offset, (TPoint { c.X, c.Y }));
-        EXPECT_TRUE(Traced(SavedLine(c.ClientW, c.ClientH)));
-        EXPECT_TRUE(fs::exists(StampFile("pic.jpg")));
-    }
+    const TFitCase& c = GetParam();
+    fs::path pic = Dir / "pic.bmp";
+    WriteProbePicture(pic, c.W, c.H);
+    EXPECT_EQ(Run({ pic.string() }), 0);
+    EXPECT_EQ(MainForm1->ClientWidth(), c.ClientW);
+    EXPECT_EQ(MainForm1->ClientHeight(), c.ClientH);
+    TPoint offset = CheckStamp(c.W, c.H);
+    EXPECT_EQ(offset, (TPoint { c.X, c.Y }));
+    EXPECT_TRUE(Traced(SavedLine(c.ClientW, c.ClientH)));
+    EXPECT_TRUE(fs::exists(StampFile("pic.jpg")));
 }
 
-TEST_F(MainRoad, SlideFromEachSideOnAFullHdScreen)
+INSTANTIATE_TEST_SUITE_P(Shapes, MainRoadFit,
+    testing::Values(TFitCase { 800, 533, 533, 533, -133, 0 }, TFitCase { 450, 700, 450, 450, 0, -125 },
+        TFitCase { 1024, 768, 600, 600, -212, -84 }, TFitCase { 600, 900, 600, 600, 0, -150 },
+        TFitCase { 601, 601, 600, 600, 0, 0 }, TFitCase { 300, 300, 300, 300, 0, 0 },
+        TFitCase { 40, 30, 106, 30, 33, 0 }), // a tiny picture: the window cannot get narrower than 112
+    [](const testing::TestParamInfo<TFitCase>& shape) { return std::to_string(shape.param.W) + "x" + std::to_string(shape.param.H); });
+
+struct TSlideCase {
+    int Minute;
+    TPoint Start;
+    TPoint Rest;
+    int Moves;
+};
+
+class MainRoadSlide : public MainRoad, public testing::WithParamInterface<TSlideCase> { };
+
+TEST_P(MainRoadSlide, SlideFromTheMinutesSideOnAFullHdScreen)
 {
-    struct Case {
-        int Minute;
-        TPoint Start;
-        TPoint Rest;
-        int Moves;
-    } cases[] = {
-        { 45, { -626, 227 }, { 686, 227 }, 41 },
-        { 15, { 1226, 227 }, { 650, 227 }, 18 },
-        { 0, { 657, -645 }, { 657, 251 }, 28 },
-        { 30, { 657, 1245 }, { 657, 221 }, 32 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("minute " + std::to_string(c.Minute));
-        TearDown();
-        Started = false;
-        SetUp();
-        fs::path pic = Dir / "pic.bmp";
-        WriteProbePicture(pic, 640, 640);
-        EXPECT_EQ(Run({ pic.string() }, c.Minute), 0);
-        std::vector<TPoint> moves = MovesAfterShow();
-        ASSERT_GE(moves.size(), static_cast<size_t>(c.Moves + 1));
-        std::vector<TPoint> slide(moves.end() - c.Moves - 1, moves.end());
-        EXPECT_EQ(slide.front(), c.Start);
-        EXPECT_EQ(slide.back(), c.Rest);
-        for (size_t i = 1; i < slide.size(); ++i)
-            EXPECT_EQ(std::abs(slide[i].X - slide[i - 1].X) + std::abs(slide[i].Y - slide[i - 1].Y), 32);
-        EXPECT_EQ(MainForm1->Left(), c.Rest.X);
-        EXPECT_EQ(MainForm1->Top(), c.Rest.Y);
-    }
+    const TSlideCase& c = GetParam();
+    fs::path pic = Dir / "pic.bmp";
+    WriteProbePicture(pic, 640, 640);
+    EXPECT_EQ(Run({ pic.string() }, c.Minute), 0);
+    std::vector<TPoint> moves = MovesAfterShow();
+    ASSERT_GE(moves.size(), static_cast<size_t>(c.Moves + 1));
+    std::vector<TPoint> slide(moves.end() - c.Moves - 1, moves.end());
+    EXPECT_EQ(slide.front(), c.Start);
+    EXPECT_EQ(slide.back(), c.Rest);
+    for (size_t i = 1; i < slide.size(); ++i)
+        EXPECT_EQ(std::abs(slide[i].X - slide[i - 1].X) + std::abs(slide[i].Y - slide[i - 1].Y), 32);
+    EXPECT_EQ(MainForm1->Left(), c.Rest.X);
+    EXPECT_EQ(MainForm1->Top(), c.Rest.Y);
 }
+
+INSTANTIATE_TEST_SUITE_P(Minutes, MainRoadSlide,
+    testing::Values(TSlideCase { 45, { -626, 227 }, { 686, 227 }, 41 }, TSlideCase { 15, { 1226, 227 }, { 650, 227 }, 18 },
+        TSlideCase { 0, { 657, -645 }, { 657, 251 }, 28 }, TSlideCase { 30, { 657, 1245 }, { 657, 221 }, 32 }),
+    [](const testing::TestParamInfo<TSlideCase>& minute) { return "minute" + std::to_string(minute.param.Minute); });
 
 TEST_F(MainRoad, VeryWideScreenStopsAtOnceAndStillStampsWhatIsShown)
 {
@@ -369,8 +363,8 @@ TEST_F(MainRoad, CaptionTitleAndMessagesAreTheEditionTexts)
     img.Allocate(800, 533, 24);
     WriteFileAtomically(pic.string(), EncodeJpeg(img, 90));
     EXPECT_EQ(Run({ pic.string() }), 0);
-    EXPECT_EQ(MainForm1->Caption(), Cp932ToActive(Edition::Caption));
-    EXPECT_EQ(Application->Title(), Cp932ToActive(EditionTexts::TitleText));
+    EXPECT_EQ(MainForm1->Caption(), Utf8ToActive(Caption));
+    EXPECT_EQ(Application->Title(), Utf8ToActive(Title));
     EXPECT_TRUE(Traced(SavedLine(533, 533)));
     EXPECT_TRUE(Traced("beep\t0"));
     EXPECT_TRUE(fs::exists(StampFile("cat.jpg")));
@@ -381,8 +375,8 @@ TEST_F(MainRoad, WithoutArgumentsAsksAndOpensTheInformationPage)
     Settings.Answer = "yes";
     EXPECT_EQ(Run({}), 0);
     auto t = Trace();
-    std::string drop = "msgbox\t" + Utf8(Edition::Title) + "\t" + Utf8(EditionTexts::DropText) + "\tOK";
-    std::string question = "msgbox\t確認\t" + Utf8(EditionTexts::InfoQuestion) + "\tYES";
+    std::string drop = "msgbox\t" + Title + "\t" + DropText + "\tOK";
+    std::string question = "msgbox\t確認\t" + InfoQuestion + "\tYES";
     auto at = [&](const std::string& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
     std::string name = ExtractFileName(ParamStr(0));
     std::string open = "open\tOPEN\thttp://www.pakkorin.example/info.php?pf=w&sn=" + name;
@@ -409,7 +403,7 @@ TEST_F(MainRoad, UnreadablePictureIsReportedAndStampedWhite)
     EXPECT_EQ(Run({ pic.string() }), 1);
     bool jpegError = false;
     for (const std::string& l : Trace())
-        jpegError |= l.rfind("msgbox\t" + Utf8(Edition::Title) + "\tJPEG エラー #", 0) == 0;
+        jpegError |= l.rfind("msgbox\t" + Title + "\tJPEG エラー #", 0) == 0;
     EXPECT_TRUE(jpegError);
     EXPECT_TRUE(Traced(SavedLine(600, 600)));
     const TDibImage& stamp = MainForm1->Image2->Picture().Bitmap().Image();
@@ -427,7 +421,7 @@ TEST_F(MainRoad, UnwritableFolderShowsTheCreateErrorAndWritesNothing)
     // A folder stands where the stamp would go: the save must fail without touching it.
     fs::create_directories(StampFile("pic.jpg"));
     EXPECT_EQ(Run({ pic.string() }), 1);
-    std::string expected = "msgbox\t" + Utf8(Edition::Title) + "\tファイル " + StampFile("pic.jpg").string() + " を作成できません\tOK";
+    std::string expected = "msgbox\t" + Title + "\tファイル " + StampFile("pic.jpg").string() + " を作成できません\tOK";
     EXPECT_TRUE(Traced(expected));
     EXPECT_FALSE(Traced("beep\t0"));
     EXPECT_FALSE(Traced(SavedLine(300, 300)));
@@ -440,19 +434,20 @@ TEST_F(MainRoad, MissingFolderShowsTheCreateError)
 {
     std::string pic = (Dir / "gone" / "x.jpg").string();
     EXPECT_EQ(Run({ pic }), 1);
-    EXPECT_TRUE(Traced("msgbox\t" + Utf8(Edition::Title) + "\tファイル " + (Dir / "gone").string() + "/" + ActiveToUtf8(Cp932ToActive(Edition::SavePrefix)) + "x.jpg を作成できません\tOK"));
+    EXPECT_TRUE(Traced("msgbox\t" + Title + "\tファイル " + (Dir / "gone").string() + "/" + SavePrefix + "x.jpg を作成できません\tOK"));
 }
 
-TEST_F(MainRoad, FolderOrFifoNamedLikeAPictureGiveAWhiteStamp)
+TEST_F(MainRoad, AFolderNamedLikeAPictureGivesAWhiteStamp)
 {
     fs::create_directories(Dir / "folder.jpg");
     EXPECT_EQ(Run({ (Dir / "folder.jpg").string() }), 0);
     EXPECT_TRUE(fs::is_regular_file(StampFile("folder.jpg")));
-    TearDown();
-    Started = false;
-    SetUp();
+}
+
+TEST_F(MainRoad, AFifoNamedLikeAPictureGivesAWhiteStampWithoutBlocking)
+{
     ASSERT_EQ(mkfifo((Dir / "pipe.jpg").c_str(), 0600), 0);
-    EXPECT_EQ(Run({ (Dir / "pipe.jpg").string() }), 0); // never blocks on the FIFO
+    EXPECT_EQ(Run({ (Dir / "pipe.jpg").string() }), 0);
     EXPECT_TRUE(Traced(SavedLine(600, 600)));
 }
 
@@ -466,5 +461,5 @@ TEST_F(MainRoad, ArgumentsAreJoinedWithSingleBlanks)
     EXPECT_EQ(Run({ s.substr(0, blank), s.substr(blank + 1) }), 0);
     EXPECT_EQ(MainForm1->InputPath(), s + " ");
     EXPECT_EQ(MainForm1->InputExt(), ".bmp ");
-    EXPECT_TRUE(fs::exists(pic.parent_path() / (ActiveToUtf8(Cp932ToActive(Edition::SavePrefix)) + "cat.jpg")));
+    EXPECT_TRUE(fs::exists(pic.parent_path() / (SavePrefix + "cat.jpg")));
 }

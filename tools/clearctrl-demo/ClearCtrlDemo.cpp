@@ -241,7 +241,7 @@ int main(int argc, char** argv)
         settings.ScreenHeight = 420;
     }
     InitPlatform(settings);
-    Register();
+    ClearCtrl::Register();
     int status = 0;
     try {
         TDemo demo = BuildDemo();

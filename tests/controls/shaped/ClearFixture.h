@@ -3,6 +3,7 @@
 // on, pictures drawn in code, and ways to look at images and regions.
 
 #include "platform/ui/UiFixture.h"
+#include "support/TestFiles.h"
 
 #include "controls/shaped/ClearCtrl.h"
 #include "platform/display/headless/HeadlessInput.h"
@@ -19,18 +20,7 @@ namespace ClearTesting {
 
 constexpr TColor Magenta = 0x00FF00FF;
 
-inline TForm* MakeForm(int clientWidth, int clientHeight, TFormBorderStyle border = bsToolWindow)
-{
-    TForm* form = nullptr;
-    Application->CreateForm(form);
-    form->SetName("Form");
-    form->SetBorderStyle(border);
-    form->SetBounds(100, 50, 10, 10);
-    form->SetClientWidth(clientWidth);
-    form->SetClientHeight(clientHeight);
-    form->SetColor(clWhite);
-    return form;
-}
+using ::MakeForm;
 
 // A 24-bit picture filled with background and a rectangle of foreground; its transparent colour
 // is fixed to key (so it need not be the bottom-left pixel).
@@ -116,7 +106,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        Register();
+        ClearCtrl::Register();
     }
     // How many times a window region was applied to the window of that name.
     int RegionCount(const std::string& name) const

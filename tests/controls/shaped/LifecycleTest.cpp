@@ -3,11 +3,13 @@
 
 #include "ClearFixture.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/streaming/ClassRegistry.h"
 #include "platform/streaming/DescriptionReader.h"
 #include "platform/streaming/DescriptionWriter.h"
 #include "platform/streaming/PropertyTable.h"
 
+#include <new>
 #include <stdexcept>
 
 using namespace ClearTesting;
@@ -179,6 +181,15 @@ TEST_F(ClearTest, AutoSizeFailuresSayWhereAndKeepThePictureWorking)
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "boom at AutoSizeArrange");
+    }
+    // Running out of memory is reported as the platform's error, saying where; it used to escape
+    // as a bare allocation failure.
+    panel->Fail = [] { throw std::bad_alloc(); };
+    try {
+        panel->SetCaption("y");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), Utf8ToActive("メモリが不足しています") + " at AutoSizeArrange");
     }
     // Other exceptions pass unchanged.
     panel->Fail = [] { throw std::runtime_error("plain"); };

@@ -196,3 +196,46 @@ TEST_F(PointerTest, EnterAndLeaveEventsOnEveryNotification)
     TestInput::Release(mbLeft, inside);
     EXPECT_EQ(events, (std::vector<std::string> { "enter", "leave", "enter", "leave", "enter" }));
 }
+
+// A system colour as key matches no pixel in the region, which compares it as stored; the pointer
+// used to resolve it and so found the background pixels (the key's current value) off the shape
+// that the region holds.
+TEST_F(PointerTest, ASystemColourKeyIsShapeForThePointerAsForTheRegion)
+{
+    Button->SetPicture(nullptr);
+    Button->SetCaption("Ab");
+    Button->SetTransColor(clBtnFace);
+    Pump();
+    ASSERT_EQ(Button->TransparentColor(), clBtnFace);
+    // A background pixel of the normal image: the key's current value, which the region holds.
+    const TBitmap& normal = *Button->BtnImage();
+    std::optional<TPoint> face;
+    for (int y = 0; y < normal.Height() && !face; ++y)
+        for (int x = 0; x < normal.Width() && !face; ++x)
+            if (normal.Image().GetPixelWord(x, y) == ColorToPixelWord(FaceColor))
+                face = TPoint { x, y };
+    ASSERT_TRUE(face);
+    ASSERT_TRUE(Button->BtnRgn()->Contains(*face));
+
+    // A pixel where the pressed look differs from the normal one, to tell them apart on screen.
+    const TBitmap& down = *Button->DownImage();
+    std::optional<TPoint> probe;
+    for (int y = 0; y < down.Height() && !probe; ++y)
+        for (int x = 0; x < down.Width() && !probe; ++x)
+            if (down.Image().GetPixelWord(x, y) != normal.Image().GetPixelWord(x, y)
+                && down.Image().GetPixelWord(x, y) != ColorToPixelWord(FaceColor))
+                probe = TPoint { x, y };
+    ASSERT_TRUE(probe);
+    auto looksPressed = [&] { return ScreenPixel(At(Button, probe->X, probe->Y)) == down.Image().GetPixelWord(probe->X, probe->Y); };
+
+    // Pressed, off the control, and back onto that pixel: the pressed look returns.
+    Later();
+    TestInput::Press(mbLeft, At(Button, 6, 6));
+    EXPECT_TRUE(looksPressed());
+    TestInput::MoveTo(At(Button, 60, 10));
+    ASSERT_FALSE(looksPressed());
+    TestInput::MoveTo(At(Button, face->X, face->Y));
+    EXPECT_TRUE(looksPressed()) << "a pixel the region holds was off the shape for the pointer";
+    TestInput::Release(mbLeft, At(Button, face->X, face->Y));
+    EXPECT_EQ(Log, (std::vector<std::string> { "down", "click", "up" }));
+}

@@ -7,6 +7,7 @@
 #include "platform/streaming/DescriptionReader.h"
 #include "platform/streaming/DescriptionWriter.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -278,4 +279,43 @@ TEST_F(ShineButtonTest, DestroyingAnActiveButtonStopsItsTimer)
     EXPECT_FALSE(AnyTimerRunning());
     Driver->AdvanceTo(GetTickCount() + 1000);
     Pump();
+}
+
+// The glyph used to be left out of a written description, and its Data line was refused on
+// reading, so a button lost its picture on the way through a form file.
+TEST_F(ShineButtonTest, TheGlyphTravelsThroughADescription)
+{
+    const std::map<char, std::uint32_t> legend { { '.', 0x808000 }, { 'r', 0xFF0000 }, { 'b', 0x0000FF } };
+    const std::vector<std::string> rows { "rr..", "r..b", ".bb.", "b..r" };
+    ShineSpdBtn::Register();
+    Button->SetName("Glyphed");
+    Button->SetGlyph(MakeGlyph(rows, legend).get());
+
+    const std::string written = WriteRootComponent(Form);
+    ASSERT_NE(written.find("Glyph.Data = {"), std::string::npos) << written;
+    TForm* again = new TForm(Application);
+    ReadRootComponent(again, written);
+    auto* read = dynamic_cast<TShineSpeedButton*>(again->FindComponent("Glyphed"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Picture(read->Glyph(), legend), rows);
+    EXPECT_EQ(WriteRootComponent(again), written);
+
+    // Bitmap data as other writers store it, behind its length, reads the same.
+    const std::vector<std::uint8_t> file = Button->Glyph().SaveToBytes();
+    std::string block = "{";
+    const std::uint32_t length = static_cast<std::uint32_t>(file.size());
+    std::vector<std::uint8_t> prefixed { static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+        static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24) };
+    prefixed.insert(prefixed.end(), file.begin(), file.end());
+    for (std::uint8_t b : prefixed) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        block += hex;
+    }
+    block += "}";
+    TForm* third = new TForm(Application);
+    ReadRootComponent(third, "object Third: TForm\n  object B: TShineSpeedButton\n    Glyph.Data = " + block + "\n  end\nend\n");
+    auto* b = dynamic_cast<TShineSpeedButton*>(third->FindComponent("B"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Picture(b->Glyph(), legend), rows);
 }

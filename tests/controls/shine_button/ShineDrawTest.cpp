@@ -71,6 +71,18 @@ bool AnyLeaning(const TBitmap& bitmap, int channel)
     return false;
 }
 
+// The box of the pixels for which pred holds.
+template <class P>
+TRect InkBox(const TBitmap& bitmap, P pred)
+{
+    TRect box;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (pred(bitmap.Image().GetPixelWord(x, y)))
+                box = box.United({ x, y, x + 1, y + 1 });
+    return box;
+}
+
 } // namespace
 
 TEST_F(ShineDrawTest, GlyphAndCaptionPlacement)
@@ -258,7 +270,8 @@ TEST_F(ShineDrawTest, CaptionCopiesInShadowAndHighlight)
         TColor Shadow;
         TColor Highlight;
     };
-    const Case cases[] = { { clRed, clNone }, { clNone, clLime }, { clNone, clNone }, { clRed, clLime } };
+    const Case cases[] = { { clNone, clNone }, { clRed, clNone }, { clNone, clLime }, { clRed, clLime } };
+    TRect plain; // the caption's own pixels, from the first case, which has no copies
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Shadow) + " / " + std::to_string(c.Highlight));
         TProbeButton b(nullptr);
@@ -274,6 +287,24 @@ TEST_F(ShineDrawTest, CaptionCopiesInShadowAndHighlight)
         auto painted = PaintButton(b);
         EXPECT_EQ(AnyLeaning(*painted, 0), c.Shadow != clNone);
         EXPECT_EQ(AnyLeaning(*painted, 1), c.Highlight != clNone);
+        // The copies lie one pixel off the caption: the shadow reaches one further right and
+        // down, the highlight one further left and up, and the caption itself stays in place.
+        // The caption's pixels, its smoothed edges included: black over white gives greys.
+        const TRect text = InkBox(*painted, [](std::uint32_t p) {
+            return (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF) && (p & 0xFF) < 0xFF;
+        });
+        ASSERT_FALSE(text.IsEmpty());
+        if (plain.IsEmpty())
+            plain = text;
+        EXPECT_EQ(text, plain) << "the caption moved";
+        if (c.Shadow != clNone) {
+            const TRect shadow = InkBox(*painted, [](std::uint32_t p) { return Lean(p, 0) > 60; });
+            EXPECT_EQ((TPoint { shadow.Right, shadow.Bottom }), (TPoint { plain.Right + 1, plain.Bottom + 1 }));
+        }
+        if (c.Highlight != clNone) {
+            const TRect highlight = InkBox(*painted, [](std::uint32_t p) { return Lean(p, 1) > 60; });
+            EXPECT_EQ(highlight.TopLeft(), (plain.TopLeft() - TPoint { 1, 1 }));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/shine_button/ShineSpdBtn.h"
 #include "platform/ui/UiFixture.h"
+#include "support/TestFiles.h"
 
 #include "platform/display/headless/HeadlessInput.h"
 #include "platform/graphics/Canvas.h"
@@ -47,19 +48,6 @@ protected:
     {
         ResetSysColors();
         UiTest::TearDown();
-    }
-
-    static TForm* MakeForm(int clientWidth, int clientHeight)
-    {
-        TForm* form = nullptr;
-        Application->CreateForm(form);
-        form->SetName("Form");
-        form->SetBorderStyle(bsToolWindow);
-        form->SetBounds(100, 50, 10, 10);
-        form->SetClientWidth(clientWidth);
-        form->SetClientHeight(clientHeight);
-        form->SetColor(clWhite);
-        return form;
     }
 
     static TProbeButton* AddButton(TWinControl* parent, const TRect& bounds, const char* name = "")

@@ -4,6 +4,8 @@
 
 #include "ShineFixture.h"
 
+#include "platform/base/CodePage.h"
+
 #include "platform/ui/ExtCtrls.h"
 
 #include <algorithm>
@@ -253,6 +255,27 @@ TEST_F(ShineInteractionTest, AcceleratorClicksAndWithAccelCharDownToggles)
     TestInput::Char('g');
     EXPECT_EQ(Count("A click"), 3);
     EXPECT_FALSE(A->Down());
+}
+
+// The accelerator is the character the caption underlines: with two prefixes the last one, where
+// the key used to be the first. A character the code page holds in one byte of 0x80 or above
+// (half-width katakana in code page 932) arrives as that byte and used to be ignored.
+TEST_F(ShineInteractionTest, TheUnderlinedCharacterIsTheAcceleratorWhateverItsCode)
+{
+    A->SetCaption("&A&B");
+    TestInput::Char('a');
+    EXPECT_EQ(Count("A click"), 0);
+    TestInput::Char('b');
+    EXPECT_EQ(Count("A click"), 1);
+
+    const int codePage = ActiveCodePage();
+    SetActiveCodePage(932);
+    B->SetCaption("&\xB1");
+    TestInput::Char(0xB2);
+    EXPECT_EQ(Count("B click"), 0);
+    TestInput::Char(0xB1);
+    EXPECT_EQ(Count("B click"), 1);
+    SetActiveCodePage(codePage);
 }
 
 TEST_F(ShineInteractionTest, ClickDownHookShowsThePressedLookDuringOnClick)

@@ -302,3 +302,14 @@ TEST_F(StateGlyphTest, GlyphIsHeldAtThirtyTwoBitsAfterEveryChange)
     EXPECT_TRUE(Button->Glyph().Empty());
     EXPECT_EQ(Button->CreateStateGlyph(), nullptr);
 }
+
+// Every other glyph here stands on olive, the glyph's own default transparent colour, which would
+// hide a key taken from that setting instead of the bottom-left pixel. On teal, olive is glyph.
+TEST_F(StateGlyphTest, TheBackgroundIsTheBottomLeftPixelWhateverItsColour)
+{
+    const std::map<char, std::uint32_t> legend { { 't', 0x008080 }, { '.', Key }, { 'x', Key ^ S } };
+    Button->SetGlyph(MakeGlyph({ "t.t", ".t.", "t.t" }, legend).get());
+    Button->SetActiveImage(aiXorLight);
+    MakeActive();
+    EXPECT_EQ(StatePicture(legend), (std::vector<std::string> { "txt", "xtx", "txt" }));
+}

@@ -159,6 +159,46 @@ TEST_F(FileSystemTest, WriteReplacesAFileWithTheUsualMode)
     EXPECT_EQ(st.st_size, 0);
 }
 
+// Replacing a stamp through a temporary file used to give it the default mode and turn a
+// symbolic link at the output name into a plain file.
+TEST_F(FileSystemTest, ReplacingKeepsTheModeAndWritesThroughLinks)
+{
+    std::string out = MakeFile("out.jpg", "old");
+    ASSERT_EQ(chmod(out.c_str(), 0604), 0);
+    WriteFileAtomically(out, Bytes("new"));
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_uid, geteuid());
+
+    // Relative and absolute links, a link to a link, and a dangling link that names the file to make.
+    std::filesystem::create_directory(Path("real"));
+    std::string target = MakeFile("real/stamp.jpg", "old");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink("real/stamp.jpg", Path("relative.jpg"));
+    std::filesystem::create_symlink(target, Path("absolute.jpg"));
+    std::filesystem::create_symlink("relative.jpg", Path("chained.jpg"));
+    std::filesystem::create_symlink("real/later.jpg", Path("dangling.jpg"));
+    for (const char* link : { "relative.jpg", "absolute.jpg", "chained.jpg" }) {
+        SCOPED_TRACE(link);
+        WriteFileAtomically(Path(link), Bytes(link));
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(link)));
+        EXPECT_EQ(Content(target), link);
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    WriteFileAtomically(Path("dangling.jpg"), Bytes("made"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.jpg")));
+    EXPECT_EQ(Content(Path("real/later.jpg")), "made");
+    EXPECT_EQ(Entries(), (std::set<std::string> { "out.jpg", "real", "relative.jpg", "absolute.jpg", "chained.jpg", "dangling.jpg" }));
+
+    // A loop of links is refused without touching anything.
+    std::filesystem::create_symlink("loop-b", Path("loop-a"));
+    std::filesystem::create_symlink("loop-a", Path("loop-b"));
+    EXPECT_THROW(WriteFileAtomically(Path("loop-a"), Bytes("x")), EFCreateError);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("loop-a")));
+}
+
 TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileAndNoTemporary)
 {
     std::string old = MakeFile("out.jpg", "old");

@@ -353,7 +353,8 @@ TEST(JpegReadTest, BadFilesThrowWithTheLibraryCode)
         { "header cut in a table", { good.begin(), good.begin() + 30 }, JERR_NO_IMAGE },
         { "zero height", WithSize(good, 16, 0), JERR_EMPTY_IMAGE },
         { "beyond libjpeg's dimension limit", WithSize(good, 65535, 16), JERR_IMAGE_TOO_BIG },
-        { "absurd size", WithSize(good, 60000, 60000), 0 },
+        // Past the platform's own limit: a JPEG error too, where it used to read as a bad bitmap.
+        { "absurd size", WithSize(good, 60000, 60000), JERR_IMAGE_TOO_BIG },
     };
     for (const TBadFileCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -403,7 +404,7 @@ TEST(JpegReadTest, HugeClaimsOfWholeBufferedFilesAreRefused)
         SCOPED_TRACE(c.Name);
         const std::vector<std::uint8_t> file = WithSize(MakeJpeg(small, c.Kind), 65500, 2048);
         if (c.Refused) {
-            EXPECT_THROW(TJpegDecoder { file }, EInvalidGraphic);
+            EXPECT_THROW(TJpegDecoder { file }, EJPEG);
         } else {
             const TDibImage image = TJpegDecoder(file).Decode(Rect(0, 0, 16, 16));
             EXPECT_EQ(image.Width, 16);
@@ -446,7 +447,7 @@ TEST(JpegReadTest, ScansBeyondTheirBudgetAreRefused)
 
     // 4096 x 4096 gray is 2^18 blocks, which leaves 2^26 / 2^18 = 256 scans.
     const TJpegDecoder big(WithSize(WithRepeatedFirstScan(file, 260), 4096, 4096));
-    EXPECT_THROW(big.Decode(Rect(0, 0, 8, 8)), EInvalidGraphic);
+    EXPECT_THROW(big.Decode(Rect(0, 0, 8, 8)), EJPEG);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/base/CodePage.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/TextDraw.h"
 
@@ -375,6 +376,27 @@ TEST(TextOutTest, PaletteSurfacesGetOnlyPaletteEntries)
                 inked = inked || index != 0;
             }
         EXPECT_TRUE(inked) << bpp;
+    }
+}
+
+// Text on a palette surface is drawn unsmoothed: every pixel the glyph covers at least half
+// takes the text colour and the others stay as they were. Smoothed edges used to snap to the
+// nearest palette entry and fringed black text on white with grey and silver.
+TEST(TextOutTest, PaletteSurfacesGetUnsmoothedText)
+{
+    for (int bpp : { 1, 4, 8 }) {
+        TSurface s(40, 30, bpp, DefaultPalette(bpp));
+        TFontSpec font = Gothic(-20);
+        TextOutDC(s.Dc, font, clBlack, 4, 3, "H");
+        TFontEngine::TFace& face = TFontEngine::Instance().Face(font);
+        const TFontEngine::TGlyph& glyph = face.Glyph(U'H');
+        const int left = 4 + glyph.Left, top = 3 + face.Metrics().Ascent - glyph.Top;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = x >= left && x < left + glyph.Width && y >= top && y < top + glyph.Rows;
+                const unsigned a = inside ? glyph.Coverage[static_cast<size_t>((y - top) * glyph.Width + (x - left))] : 0;
+                EXPECT_EQ(s.At(x, y), a >= 128 ? 0x000000u : 0xFFFFFFu) << bpp << " bits at " << x << "," << y;
+            }
     }
 }
 

@@ -73,19 +73,6 @@ public:
     }
 };
 
-TForm* MakeForm(int clientWidth, int clientHeight)
-{
-    TForm* form = nullptr;
-    Application->CreateForm(form);
-    form->SetName("Form");
-    form->SetBorderStyle(bsToolWindow);
-    form->SetBounds(100, 50, 10, 10);
-    form->SetClientWidth(clientWidth);
-    form->SetClientHeight(clientHeight);
-    form->SetColor(clWhite);
-    return form;
-}
-
 std::uint32_t ScreenPixel(int x, int y)
 {
     return ComposeScreen().GetPixelWord(x, y);

@@ -5,6 +5,7 @@
 #include "platform/display/Platform.h"
 #include "platform/display/headless/HeadlessDriver.h"
 #include "platform/ui/Forms.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,7 @@ protected:
     }
     virtual void Configure(TPlatformSettings&) { }
 
-    std::vector<std::string> TraceLines() const
-    {
-        std::ifstream in(Dir / "trace.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> TraceLines() const { return ReadLines(Dir / "trace.txt"); }
     // Processes everything that is pending now, without letting time pass.
     static void Pump()
     {

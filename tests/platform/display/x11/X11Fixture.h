@@ -13,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -124,14 +125,7 @@ protected:
 
     unsigned long XWindow(TWinControl* form) { return Driver->XWindowOf(form->Handle()); }
 
-    std::vector<std::string> TraceLines() const
-    {
-        std::ifstream in(Dir / "trace.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> TraceLines() const { return ReadLines(Dir / "trace.txt"); }
 
     std::unique_ptr<TX11Observer> Observer;
     TX11Driver* Driver = nullptr;

@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers shared by the test programs: the lines of a text file (a trace), and a plain
+// white form of a given client size on the headless screen.
+
+#include "platform/ui/Forms.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The lines of the file, without their line ends; none when it cannot be read.
+inline std::vector<std::string> ReadLines(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A form named "Form" at (100, 50) with the given client size, border and a white client area,
+// created through the application as the program creates its forms.
+inline TForm* MakeForm(int clientWidth, int clientHeight, TFormBorderStyle border = bsToolWindow)
+{
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    form->SetName("Form");
+    form->SetBorderStyle(border);
+    form->SetBounds(100, 50, 10, 10);
+    form->SetClientWidth(clientWidth);
+    form->SetClientHeight(clientHeight);
+    form->SetColor(clWhite);
+    return form;
+}
