@@ -6,7 +6,7 @@ set -euo pipefail
 PAKKORIN_PACKAGES=(
   build-essential cmake pkg-config
   libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libx11-dev libxext-dev libxtst-dev libpng-dev
+  libx11-dev libxext-dev libxtst-dev libxrandr-dev libxinerama-dev libpng-dev
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool faketime
   clang libclang-rt-14-dev

@@ -382,6 +382,9 @@ bool PaintPending(HWND filter, HWND* which)
 
 TTimerEntry* DueTimer(HWND filter, std::int64_t now)
 {
+    // While a caption button is held, timers wait (the window stays where the press found it).
+    if (S().CloseBoxPressed)
+        return nullptr;
     TTimerEntry* best = nullptr;
     for (TTimerEntry& t : S().Timers) {
         if (filter && t.Window != filter)
@@ -395,6 +398,8 @@ TTimerEntry* DueTimer(HWND filter, std::int64_t now)
 std::optional<std::int64_t> NextTimerDue()
 {
     std::optional<std::int64_t> next;
+    if (S().CloseBoxPressed)
+        return next;
     for (const TTimerEntry& t : S().Timers)
         if (!next || t.Due < *next)
             next = t.Due;
@@ -453,6 +458,34 @@ void DestroyTree(HWND hwnd)
 void PostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     S().Queue.push_back({ hwnd, msg, wp, lp, Now() });
+}
+
+// The modal loop of a held close box, as the system's caption buttons have it: input and paints go
+// on, timers and posted messages wait until the button is released (InjectMouseButton ends the
+// tracking and closes the window when the release is over the box).
+void TrackCloseBox(HWND top)
+{
+    TState& s = S();
+    while (s.CloseBoxPressed == top && !s.Quit && HasDisplayDriver()) {
+        HWND which = 0;
+        if (PaintPending(0, &which)) {
+            DispatchMessage({ which, WM_PAINT, 0, 0, Now() });
+            continue;
+        }
+        TDisplayDriver& d = DisplayDriver();
+        if (d.VirtualTime()) {
+            // The headless screen holds no button by itself: the press stays held (timers keep
+            // waiting) until the input API releases it.
+            std::optional<std::int64_t> next = d.NextScheduledEvent();
+            if (!next)
+                return;
+            if (*next > d.NowMs())
+                d.AdvanceTo(*next);
+            d.WaitForInput(0);
+        } else {
+            d.WaitForInput(-1);
+        }
+    }
 }
 
 } // namespace
@@ -642,6 +675,10 @@ void DispatchMessage(const TMsg& msg)
 {
     if (!msg.hwnd)
         return;
+    if (msg.message == WM_NCLBUTTONDOWN && msg.wParam == HTCLOSE) {
+        TrackCloseBox(msg.hwnd);
+        return;
+    }
     TMessage m { msg.message, msg.wParam, msg.lParam, 0 };
     SendTo(msg.hwnd, m);
     if (msg.message == WM_PAINT) {
@@ -1131,6 +1168,8 @@ void InjectMouseMove(TPoint screen)
 {
     TState& s = S();
     s.Cursor = screen;
+    if (s.CloseBoxPressed)
+        return; // the held close box has the pointer
     HWND target = s.Capture ? s.Capture : WindowAt(screen, true);
     if (!target || (!s.Capture && !IsWindowEnabled(TopLevelOf(target))))
         return;
@@ -1144,6 +1183,20 @@ void InjectMouseButton(TMouseButtonId button, bool down, TPoint screen)
     s.Cursor = screen;
     int vk = button == mbiLeft ? VK_LBUTTON : button == mbiRight ? VK_RBUTTON : VK_MBUTTON;
     s.Keys[static_cast<size_t>(vk)] = down;
+    if (s.CloseBoxPressed) {
+        // The release of a held close box ends its tracking; over the box, it closes the window.
+        if (button != mbiLeft || down)
+            return;
+        HWND pressed = s.CloseBoxPressed;
+        TWindow& w = Get(pressed);
+        bool onBox = CloseBoxRect(w).Contains(screen - w.Bounds.TopLeft());
+        s.CloseBoxPressed = 0;
+        if (s.Capture == pressed)
+            ReleaseCapture();
+        if (onBox)
+            PostMessage(pressed, WM_CLOSE, CloseByUser, 0);
+        return;
+    }
     HWND target = s.Capture ? s.Capture : WindowAt(screen, true);
     if (!target)
         return;
@@ -1158,13 +1211,12 @@ void InjectMouseButton(TMouseButtonId button, bool down, TPoint screen)
         TWindow& w = Get(top);
         if (w.Frame != wfNone) {
             TPoint inWindow = screen - w.Bounds.TopLeft();
-            bool onBox = CloseBoxRect(w).Contains(inWindow);
-            if (down) {
-                s.CloseBoxPressed = onBox ? top : 0;
-            } else if (s.CloseBoxPressed == top) {
-                s.CloseBoxPressed = 0;
-                if (onBox)
-                    PostMessage(top, WM_CLOSE, 0, 0);
+            if (down && CloseBoxRect(w).Contains(inWindow)) {
+                // Held from here on: tracked in a modal loop until the release.
+                s.CloseBoxPressed = top;
+                SetCapture(top);
+                PostInput(top, WM_NCLBUTTONDOWN, HTCLOSE, MakeLParam(screen.X, screen.Y));
+                return;
             }
             if (!ClientRectInSurface(w).Contains(inWindow))
                 return;

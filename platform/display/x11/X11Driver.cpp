@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/display/x11/KeyMap.h"
+#include "platform/display/x11/Monitors.h"
 #include "platform/display/x11/PixelLayout.h"
 #include "platform/graphics/Region.h"
 #include "platform/ui/Shell.h"
@@ -69,6 +70,7 @@ enum TAtomId {
     atNetWmWindowTypeDialog,
     atNetWmWindowTypeNormal,
     atNetWmPid,
+    atNetWmIcon,
     atNetActiveWindow,
     atMotifWmHints,
     atCount
@@ -87,6 +89,7 @@ const char* const AtomNames[atCount] = {
     "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_PID",
+    "_NET_WM_ICON",
     "_NET_ACTIVE_WINDOW",
     "_MOTIF_WM_HINTS",
 };
@@ -96,6 +99,24 @@ constexpr long MwmHintsFunctions = 1L << 0;
 constexpr long MwmHintsDecorations = 1L << 1;
 constexpr long MwmFuncMove = 1L << 2;
 constexpr long MwmFuncClose = 1L << 5;
+
+// The program's icon for task bars and switchers: the crest's ring with a bold dot, black on white,
+// 32 x 32, as _NET_WM_ICON wants it (width, height, then ARGB words, each in a long).
+std::vector<long> CrestIcon()
+{
+    constexpr int Size = 32;
+    std::vector<long> icon { Size, Size };
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            double dx = x + 0.5 - Size / 2.0, dy = y + 0.5 - Size / 2.0;
+            double r = dx * dx + dy * dy;
+            unsigned long argb = 0; // outside: transparent
+            if (r <= 16.0 * 16.0)
+                argb = (r >= 12.0 * 12.0 || r <= 6.0 * 6.0) ? 0xFF000000ul : 0xFFFFFFFFul;
+            icon.push_back(static_cast<long>(argb));
+        }
+    return icon;
+}
 
 struct TCloseDisplay {
     void operator()(Display* display) const { XCloseDisplay(display); }
@@ -133,6 +154,9 @@ struct TXWindow {
     bool Exposed = false;
     bool Dirty = true; // the pixels on the server are older than the window system's
     bool WantFocus = false;
+    // Placed by us, never by a window manager (override-redirect): the tool window whose position
+    // the program drives. Decided when the X window is made.
+    bool Unmanaged = false;
 
     TImagePtr Image;
     bool ImageInShm = false;
@@ -159,6 +183,10 @@ struct TX11Driver::TImpl {
     XErrorHandler PreviousHandler = nullptr;
     int ErrorBase = 0;
     std::int64_t Start = 0;
+    bool RestackWanted = false;
+    // The primary monitor in root coordinates: the platform's screen. Platform positions are
+    // relative to its top-left corner.
+    TRect Primary;
 
     std::map<HWND, TXWindow> Windows;
     std::map<Window, HWND> ByXWindow;
@@ -188,6 +216,9 @@ struct TX11Driver::TImpl {
     void Map(TXWindow& w);
     void Raise(TXWindow& w);
     void Restack();
+    void KeepAbove();
+    bool Offends(Window id);
+    Window FrameOf(Window id);
     bool WindowManagerRunning();
 
     void FreeImage(TXWindow& w);
@@ -197,6 +228,8 @@ struct TX11Driver::TImpl {
     void Drain();
     void Process(XEvent& ev);
     TPoint PlatformPoint(const TXWindow& w, int x, int y) const { return w.Bounds.TopLeft() + TPoint { x, y }; }
+    int RootX(int platformX) const { return ClampPosition(platformX + Primary.Left); }
+    int RootY(int platformY) const { return ClampPosition(platformY + Primary.Top); }
 };
 
 TX11Driver::TImpl::~TImpl()
@@ -261,6 +294,10 @@ bool TX11Driver::TImpl::OpenDisplay(const TX11Options& options)
     Shape = options.AllowShape && XShapeQueryExtension(Dpy, &eventBase, &errorBase);
     Shm = options.AllowShm && XShmQueryExtension(Dpy);
     XInternAtoms(Dpy, const_cast<char**>(AtomNames), atCount, False, Atoms);
+    Primary = QueryPrimaryMonitor(Dpy, ScreenNumber);
+    // Every change in the stacking of the root's children, so that the unmanaged stay-on-top
+    // window can go back above whatever raised itself over it.
+    XSelectInput(Dpy, Root, SubstructureNotifyMask);
     Start = SteadyMs();
     return true;
 }
@@ -273,8 +310,8 @@ void TX11Driver::TImpl::SetSizeHints(const TXWindow& w)
     // The position is the program's own (the slide starts outside the screen), and the size is
     // fixed: nobody resizes the toy's window.
     hints->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints->x = ClampPosition(w.Bounds.Left);
-    hints->y = ClampPosition(w.Bounds.Top);
+    hints->x = RootX(w.Bounds.Left);
+    hints->y = RootY(w.Bounds.Top);
     hints->width = hints->min_width = hints->max_width = static_cast<int>(ClampSize(w.Bounds.Width()));
     hints->height = hints->min_height = hints->max_height = static_cast<int>(ClampSize(w.Bounds.Height()));
     hints->win_gravity = StaticGravity;
@@ -347,8 +384,16 @@ void TX11Driver::TImpl::Create(TXWindow& w)
     a.bit_gravity = NorthWestGravity;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask
         | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
-    w.Id = XCreateWindow(Dpy, Root, ClampPosition(w.Bounds.Left), ClampPosition(w.Bounds.Top), ClampSize(w.Bounds.Width()),
-        ClampSize(w.Bounds.Height()), 0, Depth, InputOutput, Vis, CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &a);
+    // The tool window slides in from beyond the screen's edge, on a path the program computes tick
+    // by tick. Window managers may place, clamp, delay or decorate a managed window as they see
+    // fit (and under Wayland a client places nothing at all), so it is shown unmanaged: the server
+    // puts it exactly where it is asked, from its first frame on. It draws its own caption bar and
+    // close box, and it is kept above ordinary windows by this driver (KeepAbove).
+    w.Unmanaged = w.Frame == wfToolWindow;
+    a.override_redirect = w.Unmanaged ? True : False;
+    w.Id = XCreateWindow(Dpy, Root, RootX(w.Bounds.Left), RootY(w.Bounds.Top), ClampSize(w.Bounds.Width()),
+        ClampSize(w.Bounds.Height()), 0, Depth, InputOutput, Vis,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect, &a);
     if (!w.Id)
         return;
     ByXWindow[w.Id] = w.Handle;
@@ -383,6 +428,9 @@ void TX11Driver::TImpl::Create(TXWindow& w)
     XChangeProperty(Dpy, w.Id, Atoms[atNetWmWindowType], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
     long pid = static_cast<long>(getpid());
     XChangeProperty(Dpy, w.Id, Atoms[atNetWmPid], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    std::vector<long> icon = CrestIcon();
+    XChangeProperty(Dpy, w.Id, Atoms[atNetWmIcon], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(icon.data()),
+        static_cast<int>(icon.size()));
     if (TXWindow* owner = Find(w.Owner); owner && owner->Id)
         XSetTransientForHint(Dpy, w.Id, owner->Id);
     SetNames(w);
@@ -411,7 +459,8 @@ bool TX11Driver::TImpl::WindowManagerRunning()
 void TX11Driver::TImpl::Map(TXWindow& w)
 {
     SetStateProperty(w);
-    w.WantFocus = GetActiveWindow() == w.Handle;
+    // An unmanaged window never takes the keyboard: the boxes need it.
+    w.WantFocus = !w.Unmanaged && GetActiveWindow() == w.Handle;
     XMapWindow(Dpy, w.Id);
     Raise(w);
 }
@@ -437,15 +486,110 @@ void TX11Driver::TImpl::Restack()
     if (order.empty())
         return;
     if (WindowManagerRunning()) {
-        // The window manager keeps the layers (_NET_WM_STATE_ABOVE); it is only asked to raise.
+        // The window manager keeps the layers of managed windows (_NET_WM_STATE_ABOVE); it is
+        // only asked to raise.
         XRaiseWindow(Dpy, order.front());
-        return;
+    } else {
+        // With nobody managing the screen, stay-on-top is ours to keep: the topmost window goes
+        // above everything and the rest follow below it in order.
+        XRaiseWindow(Dpy, order.front());
+        if (order.size() > 1)
+            XRestackWindows(Dpy, order.data(), static_cast<int>(order.size()));
     }
-    // With nobody managing the screen, stay-on-top is ours to keep: the topmost window goes above
-    // everything and the rest follow below it in order.
-    XRaiseWindow(Dpy, order.front());
-    if (order.size() > 1)
-        XRestackWindows(Dpy, order.data(), static_cast<int>(order.size()));
+    KeepAbove();
+}
+
+Window TX11Driver::TImpl::FrameOf(Window id)
+{
+    // The child of the root that holds the window: itself, or a window manager's frame.
+    for (;;) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(Dpy, id, &rootReturn, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == rootReturn || !parent)
+            return id;
+        id = parent;
+    }
+}
+
+bool TX11Driver::TImpl::Offends(Window id)
+{
+    // Someone else's ordinary window shown above ours. Other programs' unmanaged windows (menus,
+    // tooltips, notifications) come and go above everything and are left alone.
+    XWindowAttributes attrs {};
+    if (!XGetWindowAttributes(Dpy, id, &attrs))
+        return false;
+    return attrs.map_state == IsViewable && !attrs.override_redirect;
+}
+
+void TX11Driver::TImpl::KeepAbove()
+{
+    // Our unmanaged stay-on-top windows, top first, as the window system stacks them.
+    std::vector<Window> ours;
+    for (auto it = RaiseOrder.rbegin(); it != RaiseOrder.rend(); ++it) {
+        TXWindow* w = Find(*it);
+        if (w && w->Id && w->Visible && w->Unmanaged && w->StayOnTop)
+            ours.push_back(w->Id);
+    }
+    if (ours.empty())
+        return;
+    // Our managed windows that belong above them (the message boxes and dialogs, and our other
+    // stay-on-top windows), by the frames a window manager put them in.
+    std::vector<Window> over;
+    for (auto& [h, w] : Windows)
+        if (w.Id && w.Visible && w.Viewable && !w.Unmanaged && (w.Frame == wfDialog || w.StayOnTop))
+            if (Window frame = FrameOf(w.Id))
+                over.push_back(frame);
+
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(Dpy, Root, &rootReturn, &parent, &children, &n))
+        return;
+    std::vector<Window> stack(children, children + n); // bottom first
+    if (children)
+        XFree(children);
+    auto indexOf = [&](Window id) {
+        auto it = std::find(stack.begin(), stack.end(), id);
+        return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
+    };
+    int lowestOver = -1;
+    for (Window f : over) {
+        int i = indexOf(f);
+        if (i >= 0 && (lowestOver < 0 || i < lowestOver))
+            lowestOver = i;
+    }
+    // In place when our windows lie in order right under our boxes (or at the top), with no other
+    // program's ordinary window between.
+    bool inPlace = true;
+    int expect = lowestOver >= 0 ? lowestOver : static_cast<int>(stack.size());
+    for (Window id : ours) {
+        int i = indexOf(id);
+        if (i < 0)
+            return; // not on the server yet
+        if (i >= expect) {
+            inPlace = false;
+            break;
+        }
+        for (int j = i + 1; j < expect && inPlace; ++j)
+            if (std::find(ours.begin(), ours.end(), stack[static_cast<size_t>(j)]) == ours.end() && Offends(stack[static_cast<size_t>(j)]))
+                inPlace = false;
+        expect = i;
+    }
+    if (inPlace)
+        return;
+    if (lowestOver >= 0) {
+        XWindowChanges change {};
+        change.sibling = stack[static_cast<size_t>(lowestOver)];
+        change.stack_mode = Below;
+        XConfigureWindow(Dpy, ours.front(), CWSibling | CWStackMode, &change);
+    } else {
+        XRaiseWindow(Dpy, ours.front());
+    }
+    if (ours.size() > 1)
+        XRestackWindows(Dpy, ours.data(), static_cast<int>(ours.size()));
 }
 
 void TX11Driver::TImpl::FreeImage(TXWindow& w)
@@ -552,10 +696,21 @@ void TX11Driver::TImpl::Drain()
         XNextEvent(Dpy, &ev);
         Process(ev);
     }
+    if (RestackWanted) {
+        RestackWanted = false;
+        KeepAbove();
+    }
 }
 
 void TX11Driver::TImpl::Process(XEvent& ev)
 {
+    if (ev.xany.window == Root) {
+        // Reported by the root: a child was mapped, moved or restacked (also our own windows,
+        // whose own events come separately).
+        if (ev.type == MapNotify || ev.type == ConfigureNotify || ev.type == CirculateNotify)
+            RestackWanted = true;
+        return;
+    }
     TXWindow* w = FindX(ev.xany.window);
     switch (ev.type) {
     case Expose:
@@ -708,7 +863,12 @@ TX11Driver::~TX11Driver() = default;
 
 TPoint TX11Driver::ScreenSize() const
 {
-    return { DisplayWidth(F->Dpy, F->ScreenNumber), DisplayHeight(F->Dpy, F->ScreenNumber) };
+    return { F->Primary.Width(), F->Primary.Height() };
+}
+
+TRect TX11Driver::PrimaryMonitor() const
+{
+    return F->Primary;
 }
 
 std::int64_t TX11Driver::NowMs()
@@ -766,7 +926,7 @@ void TX11Driver::WindowChanged(const TTopLevelState& s)
     if (sized)
         F->SetSizeHints(w); // before the resize: a window manager holds the window to its hints
     if (moved || sized) {
-        XMoveResizeWindow(F->Dpy, w.Id, ClampPosition(w.Bounds.Left), ClampPosition(w.Bounds.Top), ClampSize(w.Bounds.Width()), ClampSize(w.Bounds.Height()));
+        XMoveResizeWindow(F->Dpy, w.Id, F->RootX(w.Bounds.Left), F->RootY(w.Bounds.Top), ClampSize(w.Bounds.Width()), ClampSize(w.Bounds.Height()));
         // The part that has just come onto the screen would show stale pixels until its exposure
         // came back from the server; pushed right behind the move, it never does.
         w.Dirty = true;
@@ -784,7 +944,9 @@ void TX11Driver::WindowChanged(const TTopLevelState& s)
             w.Exposed = false;
         }
     } else if (w.StayOnTop != oldOnTop) {
-        if (w.Viewable)
+        if (w.Unmanaged)
+            ; // no manager holds its layer: KeepAbove does
+        else if (w.Viewable)
             F->SendAboveMessage(w);
         else
             F->SetStateProperty(w);
@@ -793,7 +955,7 @@ void TX11Driver::WindowChanged(const TTopLevelState& s)
     } else if (w.Visible && w.Enabled && !moved && !sized && !captionChanged && !regionChanged && !enabledChanged) {
         // Told again with nothing changed: the window was shown again or brought to the top. A
         // disabled window (the owner of a modal box) never comes above the box.
-        w.WantFocus = GetActiveWindow() == w.Handle;
+        w.WantFocus = !w.Unmanaged && GetActiveWindow() == w.Handle;
         F->Raise(w);
         if (w.WantFocus && w.Viewable) {
             w.WantFocus = false;
@@ -850,7 +1012,7 @@ bool TX11Driver::Presented(HWND hwnd) const
 TDibImage TX11Driver::GrabScreen()
 {
     TDibImage out;
-    TPoint size = ScreenSize();
+    TPoint size { DisplayWidth(F->Dpy, F->ScreenNumber), DisplayHeight(F->Dpy, F->ScreenNumber) };
     std::unique_ptr<XImage, TDestroyReadImage> image(
         XGetImage(F->Dpy, F->Root, 0, 0, static_cast<unsigned>(size.X), static_cast<unsigned>(size.Y), AllPlanes, ZPixmap));
     if (!image)
