@@ -1,5 +1,6 @@
 #include "platform/display/Platform.h"
 
+#include "platform/display/DesktopObserver.h"
 #include "platform/display/headless/HeadlessDriver.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Trace.h"
@@ -62,6 +63,7 @@ TPlatformSettings ParsePlatformSettings(const AnsiString& value, AnsiString* err
 
 namespace {
 THeadlessDriver* gHeadless = nullptr;
+TDesktopObserver gDesktop;
 }
 
 AnsiString InitPlatform()
@@ -84,6 +86,7 @@ AnsiString InitPlatform(const TPlatformSettings& s)
     if (s.Backend != "headless") {
         if (auto driver = CreateX11Driver()) {
             SetDisplayDriver(std::move(driver));
+            SetRunObserver(&gDesktop);
             installed = true;
         } else if (s.Backend == "x11") {
             std::cerr << "PAKKORIN_PLATFORM: no X display could be opened; using the headless screen" << std::endl;
@@ -101,6 +104,7 @@ AnsiString InitPlatform(const TPlatformSettings& s)
         o.ShotsDir = s.Shots;
         auto driver = std::make_unique<THeadlessDriver>(o);
         gHeadless = driver.get();
+        SetRunObserver(gHeadless);
         SetDisplayDriver(std::move(driver));
     }
     InitApplication();
@@ -111,6 +115,7 @@ void DonePlatform()
 {
     DoneApplication();
     ResetWindowSystem();
+    SetRunObserver(nullptr);
     SetDisplayDriver(nullptr);
     gHeadless = nullptr;
     SetTraceFile("");

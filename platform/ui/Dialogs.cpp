@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/graphics/TextDraw.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/RunObserver.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Trace.h"
 
@@ -151,8 +152,8 @@ int RunBox(const AnsiString& text, const AnsiString& caption, TBoxIcon icon, con
         // shows it).
         form->Show();
         form->Update();
-        if (HasDisplayDriver())
-            DisplayDriver().MessageBoxOpened(info);
+        if (TRunObserver* observer = RunObserver())
+            observer->MessageBoxOpened(info);
         result = form->ShowModal();
     } catch (...) {
         delete form;
@@ -161,8 +162,8 @@ int RunBox(const AnsiString& text, const AnsiString& caption, TBoxIcon icon, con
     if (result != IDOK && result != IDYES && result != IDNO)
         result = IDCANCEL;
     TraceLine({ "msgbox", caption, text, AnswerName(result) });
-    if (HasDisplayDriver())
-        DisplayDriver().MessageBoxClosed(info, result);
+    if (TRunObserver* observer = RunObserver())
+        observer->MessageBoxClosed(info, result);
     delete form;
     return result;
 }

@@ -1,9 +1,18 @@
 #pragma once
-// TDisplayDriver: what the window system needs from a display, and the one interface both
-// backends implement (the headless screen and X11). The window system keeps every window, its
-// pixels, its region and the message queue itself; a driver only shows top-level windows, feeds
-// pointer and keyboard input back through the window system's Inject* functions, keeps time and
-// waits. One driver is installed at start-up (SetDisplayDriver) and lives until the program ends.
+// TDisplayDriver: the seam between the window system and a display (the headless screen, X11, and
+// later the system's own windows). The window system stays the one authority on windows, their
+// pixels, regions, the message queue and input routing; a driver mirrors its top-level windows as
+// native windows through a few verbs and answers what only a display knows (screen metrics, the
+// clock, waiting for input). Input comes back through the window system's Inject* functions.
+//
+// The verbs are what a native window system needs to drive one top-level window each; they come
+// in this order for a window: Create first, then any of the others, Destroy last. Every verb says
+// what changed and nothing else, so a driver never has to guess intent. A driver may make its
+// native window lazily (when it is first shown, say), but must remember what it was told before.
+// Child windows never reach the driver: they live in their top-level window's composed pixels,
+// which the driver reads with ComposeWindow after PixelsChanged.
+//
+// One driver is installed at start-up (SetDisplayDriver) and lives until the platform ends.
 
 #include "platform/base/Strings.h"
 #include "platform/graphics/Types.h"
@@ -17,31 +26,23 @@ class TRegion;
 
 enum TWindowFrame { wfNone, wfToolWindow, wfDialog };
 
-// What a driver knows of a top-level window.
-struct TTopLevelState {
+// What a driver is told when a top-level window is created.
+struct TNativeWindowParams {
     HWND Handle = 0;
     TRect Bounds; // outer rectangle in screen coordinates
-    bool Visible = false;
+    TWindowFrame Frame = wfNone;
     bool StayOnTop = false;
     bool Enabled = true;
-    TWindowFrame Frame = wfNone;
     AnsiString Caption; // active code page
     AnsiString Name; // the component's name
-    const TRegion* Region = nullptr; // window coordinates (outer top-left is 0, 0); null: none
-    HWND Owner = 0; // a dialog's owner window
-};
-
-// A message box as the driver sees it while it is open.
-struct TMessageBoxInfo {
-    HWND Handle = 0;
-    AnsiString Caption;
-    AnsiString Text;
-    UINT Type = 0; // MB_OK, MB_YESNO, ... with the icon bits
+    HWND Owner = 0; // a dialog's owner window, or 0
 };
 
 class TDisplayDriver {
 public:
     virtual ~TDisplayDriver();
+
+    // -- What the driver answers ---------------------------------------------------------------
 
     virtual const char* Name() const = 0;
     virtual TPoint ScreenSize() const = 0;
@@ -66,22 +67,36 @@ public:
     // would never end, and the loop is told to quit instead).
     virtual bool ReceivesInput() const { return true; }
 
-    virtual void WindowChanged(const TTopLevelState&) { }
-    virtual void WindowDestroyed(HWND) { }
-    // The pixels of a top-level window changed; the driver reads them with ComposeWindow.
-    virtual void WindowPixelsChanged(HWND) { }
+    // -- Verbs on top-level windows --------------------------------------------------------------
+
+    // A top-level window exists (hidden; no region yet).
+    virtual void Create(const TNativeWindowParams&) { }
+    // The window is gone; no verb names its handle again.
+    virtual void Destroy(HWND) { }
+    // The window became visible; activate: it also becomes the active window and takes the
+    // keyboard focus (a window shown without activation keeps the focus where it is).
+    virtual void Show(HWND, bool /*activate*/) { }
+    virtual void Hide(HWND) { }
+    // The outer rectangle changed (screen coordinates; may lie off the screen).
+    virtual void SetBounds(HWND, const TRect&) { }
+    // The window region changed (window coordinates, outer top-left at 0, 0); null: rectangular.
+    // The region is the window system's; copy what is kept.
+    virtual void SetShape(HWND, const TRegion*) { }
+    // The window comes to the top of its layer; activate as for Show.
+    virtual void Raise(HWND, bool /*activate*/) { }
+    // The window joins (or leaves) the layer above all ordinary windows.
+    virtual void SetTopmost(HWND, bool) { }
+    virtual void SetCaption(HWND, const AnsiString&) { }
+    // A disabled window takes no input (a modal box's owner); the window system refuses it
+    // already, the driver tells the native side (a close request is refused, say).
+    virtual void SetEnabled(HWND, bool) { }
+    // The window's composed pixels changed; the driver reads them with ComposeWindow when it
+    // presents them.
+    virtual void PixelsChanged(HWND) { }
+
+    // -- System services -------------------------------------------------------------------------
 
     virtual void Beep(UINT) { }
-    virtual void MessageBoxOpened(const TMessageBoxInfo&) { }
-    virtual void MessageBoxClosed(const TMessageBoxInfo&, int) { }
-    // The application's main window got its window.
-    virtual void MainWindowCreated(HWND) { }
-    // The main window is about to close (a last screenshot, say).
-    virtual void MainWindowClosing(HWND) { }
-    // Starts the system's handler for a location or file; returns false when it could not.
-    virtual bool ShellOpen(const AnsiString& verb, const AnsiString& target, const AnsiString& parameters,
-        const AnsiString& directory, int showCommand)
-        = 0;
 };
 
 void SetDisplayDriver(std::unique_ptr<TDisplayDriver> driver);

@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RunObserver.h"
 #include "platform/ui/Trace.h"
 #include "platform/ui/FormReader.h"
 #include "platform/ui/UiRegistration.h"
@@ -204,8 +205,8 @@ void TCustomForm::CloseFor(TCloseReason reason)
     if (action == caNone)
         return;
     if (Application && Application->MainForm() == this) {
-        if (HasDisplayDriver() && HandleAllocated())
-            DisplayDriver().MainWindowClosing(FHandle);
+        if (TRunObserver* observer = RunObserver(); observer && HandleAllocated())
+            observer->MainWindowClosing(FHandle);
         Application->Terminate();
     } else {
         Hide();
@@ -339,8 +340,8 @@ void TApplication::FormCreated(TCustomForm* form)
     if (!FMainForm) {
         form->HandleNeeded();
         FMainForm = form;
-        if (HasDisplayDriver())
-            DisplayDriver().MainWindowCreated(form->Handle());
+        if (TRunObserver* observer = RunObserver())
+            observer->MainWindowCreated(form->Handle());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Shell.h"
 
-#include "platform/ui/DisplayDriver.h"
+#include "platform/ui/RunObserver.h"
 #include "platform/ui/Trace.h"
 
 #include <signal.h>
@@ -13,9 +13,10 @@ std::intptr_t ShellExecute(HWND, const AnsiString& verb, const AnsiString& file,
     const AnsiString& directory, int showCommand)
 {
     TraceLine({ "open", verb, file });
-    if (!HasDisplayDriver())
+    TRunObserver* observer = RunObserver();
+    if (!observer)
         return 2; // the system's "file not found"
-    return DisplayDriver().ShellOpen(verb, file, parameters, directory, showCommand) ? 42 : 2;
+    return observer->ShellOpen(verb, file, parameters, directory, showCommand) ? 42 : 2;
 }
 
 bool SpawnXdgOpen(const AnsiString& target, const AnsiString& directory)

@@ -1,6 +1,7 @@
 #include "platform/ui/Trace.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/ui/RunObserver.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,7 +29,7 @@ void SetTraceFile(const AnsiString& path)
 
 bool TraceEnabled()
 {
-    return TraceFile() != nullptr;
+    return TraceFile() != nullptr || RunObserver() != nullptr;
 }
 
 std::string TraceEscape(std::string_view utf8)
@@ -55,6 +56,8 @@ std::string TraceEscape(std::string_view utf8)
 
 void TraceLine(std::initializer_list<std::string_view> fields)
 {
+    if (TRunObserver* observer = RunObserver())
+        observer->Traced(fields);
     std::FILE* f = TraceFile().get();
     if (!f)
         return;

@@ -13,8 +13,9 @@
 
 // Starts writing the trace to a file (truncated); an empty path stops it.
 void SetTraceFile(const AnsiString& path);
+// True when a trace file or a run observer takes the lines.
 bool TraceEnabled();
-// Writes one line; text fields are given in the active code page and written as UTF-8.
+// Writes one line and tells the run observer; text fields are given in the active code page and written as UTF-8.
 void TraceLine(std::initializer_list<std::string_view> fields);
 // Escapes a field as the trace writes it (UTF-8 in, UTF-8 out).
 std::string TraceEscape(std::string_view utf8);

@@ -114,29 +114,13 @@ void NotifyPixels(HWND hwnd)
         return;
     HWND top = TopLevelOf(hwnd);
     if (top)
-        DisplayDriver().WindowPixelsChanged(top);
+        DisplayDriver().PixelsChanged(top);
 }
 
-TTopLevelState StateOf(const TWindow& w)
+// The driver when w is a top-level window (the only windows a driver mirrors), else null.
+TDisplayDriver* NativeOf(const TWindow& w)
 {
-    TTopLevelState s;
-    s.Handle = w.Handle;
-    s.Bounds = w.Bounds;
-    s.Visible = w.Visible;
-    s.StayOnTop = w.StayOnTop;
-    s.Enabled = w.Enabled;
-    s.Frame = w.Frame;
-    s.Caption = w.Caption;
-    s.Name = w.Name;
-    s.Region = w.Region ? &*w.Region : nullptr;
-    s.Owner = w.Owner;
-    return s;
-}
-
-void NotifyTopLevel(const TWindow& w)
-{
-    if (w.Parent == 0 && HasDisplayDriver())
-        DisplayDriver().WindowChanged(StateOf(w));
+    return w.Parent == 0 && HasDisplayDriver() ? &DisplayDriver() : nullptr;
 }
 
 // Copies the pixels of src inside srcRect to dst at (dx, dy), clipped to dst.
@@ -449,10 +433,10 @@ void DestroyTree(HWND hwnd)
         s.Active = 0;
     if (s.CloseBoxPressed == hwnd)
         s.CloseBoxPressed = 0;
-    bool topLevel = w->Parent == 0;
+    TDisplayDriver* native = NativeOf(*w);
     s.Windows.erase(hwnd);
-    if (topLevel && HasDisplayDriver())
-        DisplayDriver().WindowDestroyed(hwnd);
+    if (native)
+        native->Destroy(hwnd);
 }
 
 void PostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -521,6 +505,8 @@ HWND CreateWindowEx(const TWindowCreateParams& params)
     else
         s.ZOrder.push_back(h);
     ref.Update = TRegion(GetClientRect(h));
+    if (TDisplayDriver* native = NativeOf(ref))
+        native->Create({ h, ref.Bounds, ref.Frame, ref.StayOnTop, ref.Enabled, ref.Caption, ref.Name, ref.Owner });
     if (params.HandleAssigned)
         params.HandleAssigned(h);
     TMessage m { WM_CREATE, 0, 0, 0 };
@@ -534,8 +520,9 @@ HWND CreateWindowEx(const TWindowCreateParams& params)
         TRect b = Get(h).Bounds;
         SendMessage(h, WM_MOVE, 0, MakeLParam(b.Left, b.Top));
     }
-    if (TWindow* again = Find(h))
-        NotifyTopLevel(*again);
+    if (TWindow* again = Find(h); again && again->Visible)
+        if (TDisplayDriver* native = NativeOf(*again))
+            native->Show(h, false);
     return h;
 }
 
@@ -723,13 +710,10 @@ void SetWindowPos(HWND hwnd, const TRect& requested)
         ResizeSurface(*w);
         w->Update = TRegion(GetClientRect(hwnd));
     }
-    NotifyTopLevel(*w);
-    if (w->Parent && w->Visible) {
-        if (TWindow* p = Find(w->Parent)) {
-            (void)p;
-            NotifyPixels(w->Parent);
-        }
-    }
+    if (TDisplayDriver* native = NativeOf(*w))
+        native->SetBounds(hwnd, bounds);
+    else if (w->Visible)
+        NotifyPixels(w->Parent);
     if (moved) {
         TPoint c = bounds.TopLeft();
         SendMessage(hwnd, WM_MOVE, 0, MakeLParam(c.X, c.Y));
@@ -807,12 +791,16 @@ void ShowWindow(HWND hwnd, int command)
     if (!w)
         return;
     bool show = command != SW_HIDE;
-    if (show && w->Parent == 0 && command != SW_SHOWNA) {
+    bool activate = show && w->Parent == 0 && command != SW_SHOWNA;
+    if (activate) {
         RaiseTopLevel(hwnd);
         S().Active = hwnd;
     }
+    TDisplayDriver* native = NativeOf(*w);
     if (w->Visible == show) {
-        NotifyTopLevel(*w);
+        // Shown again: it comes to the top, as a window shown with activation does.
+        if (native && activate)
+            native->Raise(hwnd, true);
         return;
     }
     w->Visible = show;
@@ -820,9 +808,14 @@ void ShowWindow(HWND hwnd, int command)
         w->Update = TRegion(GetClientRect(hwnd));
     else if (S().Capture && (S().Capture == hwnd || TopLevelOf(S().Capture) == hwnd))
         ReleaseCapture();
-    NotifyTopLevel(*w);
-    if (w->Parent)
+    if (native) {
+        if (show)
+            native->Show(hwnd, activate);
+        else
+            native->Hide(hwnd);
+    } else {
         NotifyPixels(w->Parent);
+    }
     SendMessage(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
 }
 
@@ -845,9 +838,12 @@ void EnableWindow(HWND hwnd, bool enable)
     w->Enabled = enable;
     if (!enable && S().Capture == hwnd)
         ReleaseCapture();
-    if (w->Frame != wfNone)
+    if (TDisplayDriver* native = NativeOf(*w))
+        native->SetEnabled(hwnd, enable);
+    if (w->Frame != wfNone) {
         DrawFrame(*w);
-    NotifyTopLevel(*w);
+        NotifyPixels(hwnd);
+    }
     SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
 }
 
@@ -864,7 +860,8 @@ void SetWindowText(HWND hwnd, const AnsiString& text)
         return;
     w->Caption = text;
     DrawFrame(*w);
-    NotifyTopLevel(*w);
+    if (TDisplayDriver* native = NativeOf(*w))
+        native->SetCaption(hwnd, text);
     NotifyPixels(hwnd);
 }
 
@@ -874,7 +871,8 @@ void SetStayOnTop(HWND hwnd, bool onTop)
     if (!w || w->StayOnTop == onTop)
         return;
     w->StayOnTop = onTop;
-    NotifyTopLevel(*w);
+    if (TDisplayDriver* native = NativeOf(*w))
+        native->SetTopmost(hwnd, onTop);
 }
 
 void BringWindowToTop(HWND hwnd)
@@ -883,7 +881,8 @@ void BringWindowToTop(HWND hwnd)
     if (!w || w->Parent)
         return;
     RaiseTopLevel(hwnd);
-    NotifyTopLevel(*w);
+    if (TDisplayDriver* native = NativeOf(*w))
+        native->Raise(hwnd, S().Active == hwnd);
 }
 
 void SetWindowRgn(HWND hwnd, std::optional<TRegion> region, bool redraw)
@@ -893,7 +892,8 @@ void SetWindowRgn(HWND hwnd, std::optional<TRegion> region, bool redraw)
         return;
     w->Region = std::move(region);
     EmitRegionTrace(*w);
-    NotifyTopLevel(*w);
+    if (TDisplayDriver* native = NativeOf(*w))
+        native->SetShape(hwnd, w->Region ? &*w->Region : nullptr);
     if (redraw) {
         InvalidateRect(hwnd, nullptr);
         NotifyPixels(hwnd);

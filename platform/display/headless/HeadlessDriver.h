@@ -1,8 +1,9 @@
 #pragma once
 // The headless screen: a display kept in memory, for machines without one and for tests.
 //
-// Windows are composed by the window system (ComposeScreen); this driver keeps the clock, answers
-// message boxes by its policy, writes screenshots and makes sure a run always ends.
+// Windows are composed by the window system (ComposeScreen), so the window verbs need nothing here;
+// this driver keeps the clock, and as the run's observer it answers message boxes by its policy,
+// writes screenshots and makes sure a run always ends (the platform installs it as both).
 // - Time is virtual by default: it moves only when nothing else is left to do, jumping to the next
 //   due timer, so a run is deterministic and takes no wall time; time=real runs on the real clock.
 // - A message box is printed to stderr when it opens and answered a quarter of a second (of its
@@ -14,6 +15,7 @@
 //   a user would close it (traced as "close NAME idle"); if even that leads nowhere, the loop quits.
 
 #include "platform/ui/DisplayDriver.h"
+#include "platform/ui/RunObserver.h"
 
 #include <functional>
 #include <vector>
@@ -25,7 +27,7 @@ struct THeadlessOptions {
     AnsiString ShotsDir;
 };
 
-class THeadlessDriver : public TDisplayDriver {
+class THeadlessDriver : public TDisplayDriver, public TRunObserver {
 public:
     explicit THeadlessDriver(THeadlessOptions options);
     ~THeadlessDriver() override;
@@ -39,6 +41,8 @@ public:
     std::optional<std::int64_t> NextScheduledEvent() override;
     bool OnNothingToDo() override;
     bool ReceivesInput() const override { return false; }
+
+    // The run's observer.
     void MainWindowCreated(HWND hwnd) override { FMainWindow = hwnd; }
     void MessageBoxOpened(const TMessageBoxInfo& info) override;
     void MessageBoxClosed(const TMessageBoxInfo& info, int answer) override;

@@ -5,7 +5,6 @@
 #include "platform/display/x11/Monitors.h"
 #include "platform/display/x11/PixelLayout.h"
 #include "platform/graphics/Region.h"
-#include "platform/ui/Shell.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <algorithm>
@@ -213,7 +212,7 @@ struct TX11Driver::TImpl {
     void SetStateProperty(const TXWindow& w);
     void SendAboveMessage(const TXWindow& w);
     void ApplyShape(const TXWindow& w);
-    void Map(TXWindow& w);
+    void Map(TXWindow& w, bool activate);
     void Raise(TXWindow& w);
     void Restack();
     void KeepAbove();
@@ -456,11 +455,11 @@ bool TX11Driver::TImpl::WindowManagerRunning()
     return (attrs.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
-void TX11Driver::TImpl::Map(TXWindow& w)
+void TX11Driver::TImpl::Map(TXWindow& w, bool activate)
 {
     SetStateProperty(w);
     // An unmanaged window never takes the keyboard: the boxes need it.
-    w.WantFocus = !w.Unmanaged && GetActiveWindow() == w.Handle;
+    w.WantFocus = activate && !w.Unmanaged;
     XMapWindow(Dpy, w.Id);
     Raise(w);
 }
@@ -826,7 +825,7 @@ void TX11Driver::TImpl::Process(XEvent& ev)
             if (protocol == Atoms[atWmDeleteWindow]) {
                 // The window manager's close button closes the form as its own close box does; a
                 // window disabled by a modal box refuses, as it refuses every other input.
-                if (IsWindowEnabled(w->Handle))
+                if (w->Enabled)
                     PostMessage(w->Handle, WM_CLOSE, CloseByUser, 0);
                 else
                     XBell(Dpy, 0);
@@ -889,82 +888,21 @@ void TX11Driver::WaitForInput(std::int64_t timeoutMs)
     F->Flush();
 }
 
-void TX11Driver::WindowChanged(const TTopLevelState& s)
+void TX11Driver::Create(const TNativeWindowParams& p)
 {
-    auto [it, added] = F->Windows.try_emplace(s.Handle);
-    TXWindow& w = it->second;
-    TRect oldBounds = w.Bounds;
-    bool wasVisible = w.Visible;
-    bool oldOnTop = w.StayOnTop;
-    bool enabledChanged = w.Enabled != s.Enabled;
-    bool captionChanged = w.Caption != s.Caption;
-    std::optional<TRegion> region;
-    if (s.Region)
-        region = *s.Region;
-    bool regionChanged = region != w.Region;
-    w.Handle = s.Handle;
-    w.Bounds = s.Bounds;
-    w.Visible = s.Visible;
-    w.StayOnTop = s.StayOnTop;
-    w.Enabled = s.Enabled;
-    w.Frame = s.Frame;
-    w.Caption = s.Caption;
-    w.Region = std::move(region);
-    w.Owner = s.Owner;
-    if (!w.Id) {
-        // Windows that are never shown (the timers' message windows) never reach the server.
-        if (!w.Visible)
-            return;
-        F->Create(w);
-        if (!w.Id)
-            return;
-        F->Map(w);
-        return;
-    }
-    bool moved = oldBounds.TopLeft() != w.Bounds.TopLeft();
-    bool sized = oldBounds.Width() != w.Bounds.Width() || oldBounds.Height() != w.Bounds.Height();
-    if (sized)
-        F->SetSizeHints(w); // before the resize: a window manager holds the window to its hints
-    if (moved || sized) {
-        XMoveResizeWindow(F->Dpy, w.Id, F->RootX(w.Bounds.Left), F->RootY(w.Bounds.Top), ClampSize(w.Bounds.Width()), ClampSize(w.Bounds.Height()));
-        // The part that has just come onto the screen would show stale pixels until its exposure
-        // came back from the server; pushed right behind the move, it never does.
-        w.Dirty = true;
-    }
-    if (captionChanged)
-        F->SetNames(w);
-    if (regionChanged)
-        F->ApplyShape(w);
-    if (w.Visible != wasVisible) {
-        if (w.Visible) {
-            F->Map(w);
-        } else {
-            XWithdrawWindow(F->Dpy, w.Id, F->ScreenNumber);
-            w.Viewable = false;
-            w.Exposed = false;
-        }
-    } else if (w.StayOnTop != oldOnTop) {
-        if (w.Unmanaged)
-            ; // no manager holds its layer: KeepAbove does
-        else if (w.Viewable)
-            F->SendAboveMessage(w);
-        else
-            F->SetStateProperty(w);
-        if (w.Visible)
-            F->Restack();
-    } else if (w.Visible && w.Enabled && !moved && !sized && !captionChanged && !regionChanged && !enabledChanged) {
-        // Told again with nothing changed: the window was shown again or brought to the top. A
-        // disabled window (the owner of a modal box) never comes above the box.
-        w.WantFocus = !w.Unmanaged && GetActiveWindow() == w.Handle;
-        F->Raise(w);
-        if (w.WantFocus && w.Viewable) {
-            w.WantFocus = false;
-            XSetInputFocus(F->Dpy, w.Id, RevertToParent, CurrentTime);
-        }
-    }
+    TXWindow& w = F->Windows[p.Handle];
+    w.Handle = p.Handle;
+    w.Bounds = p.Bounds;
+    w.Frame = p.Frame;
+    w.StayOnTop = p.StayOnTop;
+    w.Enabled = p.Enabled;
+    w.Caption = p.Caption;
+    w.Owner = p.Owner;
+    // The X window is made when the window is first shown: windows that are never shown (the
+    // timers' message windows) never reach the server.
 }
 
-void TX11Driver::WindowDestroyed(HWND hwnd)
+void TX11Driver::Destroy(HWND hwnd)
 {
     TXWindow* w = F->Find(hwnd);
     if (!w)
@@ -975,7 +913,116 @@ void TX11Driver::WindowDestroyed(HWND hwnd)
     XFlush(F->Dpy);
 }
 
-void TX11Driver::WindowPixelsChanged(HWND hwnd)
+void TX11Driver::Show(HWND hwnd, bool activate)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (!w)
+        return;
+    w->Visible = true;
+    // Also after someone else destroyed the X window: it is made anew.
+    if (!w->Id)
+        F->Create(*w);
+    if (w->Id)
+        F->Map(*w, activate);
+}
+
+void TX11Driver::Hide(HWND hwnd)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (!w || !w->Visible)
+        return;
+    w->Visible = false;
+    if (!w->Id)
+        return;
+    XWithdrawWindow(F->Dpy, w->Id, F->ScreenNumber);
+    w->Viewable = false;
+    w->Exposed = false;
+}
+
+void TX11Driver::SetBounds(HWND hwnd, const TRect& bounds)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (!w || w->Bounds == bounds)
+        return;
+    bool sized = w->Bounds.Width() != bounds.Width() || w->Bounds.Height() != bounds.Height();
+    w->Bounds = bounds;
+    if (!w->Id)
+        return;
+    if (sized)
+        F->SetSizeHints(*w); // before the resize: a window manager holds the window to its hints
+    XMoveResizeWindow(F->Dpy, w->Id, F->RootX(bounds.Left), F->RootY(bounds.Top), ClampSize(bounds.Width()), ClampSize(bounds.Height()));
+    // The part that has just come onto the screen would show stale pixels until its exposure came
+    // back from the server; pushed right behind the move, it never does.
+    w->Dirty = true;
+}
+
+void TX11Driver::SetShape(HWND hwnd, const TRegion* region)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (!w)
+        return;
+    std::optional<TRegion> shape;
+    if (region)
+        shape = *region;
+    if (shape == w->Region)
+        return;
+    w->Region = std::move(shape);
+    F->ApplyShape(*w);
+}
+
+void TX11Driver::Raise(HWND hwnd, bool activate)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (w && w->Visible && !w->Id) {
+        Show(hwnd, activate); // the X window was destroyed by someone else
+        return;
+    }
+    // A disabled window (the owner of a modal box) never comes above the box.
+    if (!w || !w->Id || !w->Visible || !w->Enabled)
+        return;
+    w->WantFocus = activate && !w->Unmanaged;
+    F->Raise(*w);
+    if (w->WantFocus && w->Viewable) {
+        w->WantFocus = false;
+        XSetInputFocus(F->Dpy, w->Id, RevertToParent, CurrentTime);
+    }
+}
+
+void TX11Driver::SetTopmost(HWND hwnd, bool onTop)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (!w || w->StayOnTop == onTop)
+        return;
+    w->StayOnTop = onTop;
+    if (!w->Id)
+        return;
+    if (w->Unmanaged)
+        ; // no manager holds its layer: KeepAbove does
+    else if (w->Viewable)
+        F->SendAboveMessage(*w);
+    else
+        F->SetStateProperty(*w);
+    if (w->Visible)
+        F->Restack();
+}
+
+void TX11Driver::SetCaption(HWND hwnd, const AnsiString& caption)
+{
+    TXWindow* w = F->Find(hwnd);
+    if (!w || w->Caption == caption)
+        return;
+    w->Caption = caption;
+    if (w->Id)
+        F->SetNames(*w);
+}
+
+void TX11Driver::SetEnabled(HWND hwnd, bool enabled)
+{
+    if (TXWindow* w = F->Find(hwnd))
+        w->Enabled = enabled;
+}
+
+void TX11Driver::PixelsChanged(HWND hwnd)
 {
     if (TXWindow* w = F->Find(hwnd))
         w->Dirty = true;
@@ -985,11 +1032,6 @@ void TX11Driver::Beep(UINT)
 {
     XBell(F->Dpy, 0);
     XFlush(F->Dpy);
-}
-
-bool TX11Driver::ShellOpen(const AnsiString&, const AnsiString& target, const AnsiString&, const AnsiString& directory, int)
-{
-    return SpawnXdgOpen(target, directory);
 }
 
 void TX11Driver::Flush()

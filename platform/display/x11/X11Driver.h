@@ -1,6 +1,6 @@
 #pragma once
 // TX11Driver: the real desktop. Each visible top-level window of the window system is shown as one
-// X window at exactly its outer bounds (also far outside the screen), undecorated by the window
+// X window (made when the window is first shown) at exactly its outer bounds (also far outside the screen), undecorated by the window
 // manager (the window system draws the tool-window frame into the pixels itself), not resizable,
 // kept above other windows when it stays on top, and shaped by its window region. The window
 // system stays the one authority on windows, positions, regions and input routing: this driver
@@ -44,13 +44,19 @@ public:
     void WaitForInput(std::int64_t timeoutMs) override;
     bool ReceivesInput() const override { return true; }
 
-    void WindowChanged(const TTopLevelState& state) override;
-    void WindowDestroyed(HWND hwnd) override;
-    void WindowPixelsChanged(HWND hwnd) override;
+    void Create(const TNativeWindowParams& params) override;
+    void Destroy(HWND hwnd) override;
+    void Show(HWND hwnd, bool activate) override;
+    void Hide(HWND hwnd) override;
+    void SetBounds(HWND hwnd, const TRect& bounds) override;
+    void SetShape(HWND hwnd, const TRegion* region) override;
+    void Raise(HWND hwnd, bool activate) override;
+    void SetTopmost(HWND hwnd, bool onTop) override;
+    void SetCaption(HWND hwnd, const AnsiString& caption) override;
+    void SetEnabled(HWND hwnd, bool enabled) override;
+    void PixelsChanged(HWND hwnd) override;
 
     void Beep(UINT type) override;
-    bool ShellOpen(const AnsiString& verb, const AnsiString& target, const AnsiString& parameters,
-        const AnsiString& directory, int showCommand) override;
 
     // Pushes the pixels of every changed window now and waits until the server has them.
     void Flush();

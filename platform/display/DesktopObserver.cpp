@@ -1,0 +1,8 @@
+#include "platform/display/DesktopObserver.h"
+
+#include "platform/ui/Shell.h"
+
+bool TDesktopObserver::ShellOpen(const AnsiString&, const AnsiString& target, const AnsiString&, const AnsiString& directory, int)
+{
+    return SpawnXdgOpen(target, directory);
+}
