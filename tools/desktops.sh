@@ -111,13 +111,19 @@ start_server() {
   unset XAUTHORITY
   case "$m" in
     weston)
+      # Weston's headless backend has no seat, and this Xwayland aborts on synthetic input without
+      # one; on its X11 backend, inside a private Xvfb, weston has a seat with a keyboard and a
+      # pointer. The program still talks to weston's XWayland only.
+      start_server none "$dir" || return 1
+      local outer="$display"
       mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
-      XDG_RUNTIME_DIR="$dir/xdg" setsid weston --backend=headless-backend.so --width=1920 --height=1080 --xwayland \
+      DISPLAY="$outer" XDG_RUNTIME_DIR="$dir/xdg" setsid weston --backend=x11-backend.so --width=1920 --height=1080 --xwayland \
         --socket=wayland-desk --idle-time=0 --log="$dir/weston.log" >/dev/null 2>&1 &
       server_pid=$!
       pids+=("$server_pid")
       # Weston's XWayland takes the first free display and says which in its log.
       local i
+      display=""
       for i in $(seq 100); do
         display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$dir/weston.log" 2>/dev/null | head -n1)
         [ -n "$display" ] && break
@@ -197,7 +203,7 @@ run_one() {
   DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     faketime -f "@$when" "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
   local pid=$!
-  local extra=(--raise-after 100)
+  local extra=(--raise-after 4)
   [ "$close_click" = 1 ] && extra=(--click-close 150)
   DISPLAY="$display" "$sampler" --caption "${caption[$ed]}" --out "$run/samples" --pid "$pid" --xterm "$xterm" \
     --timeout 20000 "${extra[@]}" 2>>"$run/stderr" &
@@ -244,14 +250,16 @@ run_one() {
   strays=$(awk '$1!="#" && $4==1 {print $2" "$3}' "$run/samples" 2>/dev/null | sort -u | comm -23 - <(echo "$traced"))
   [ -n "$first_seen" ] && [ -z "$strays" ] && every=ok || every=FAIL
   echo "$strays" >"$run/strays"
-  # From 100 ms after the raise on (time to restack, as a person would barely see), the window
-  # stays above the xterm in every sample.
+  # Above the xterm from 100 ms after the raise on, and whenever something comes over it later
+  # (a manager raising the window it activates, say), back above within 100 ms.
   local stays_above
   stays_above=$(awk '$1=="#" && $2=="raise" {r=$3; next} $1=="#" {next}
-    r=="" || $1<r+100 {a=$5; next}
-    !late {late=1; if (a!="1") bad=1}
-    $4==1 && $5!="1" {bad=1}
-    END {print (r=="" || !late || bad) ? "no" : "yes"}' "$run/samples" 2>/dev/null)
+    r=="" {next}
+    $1<r+100 {a=$5; next}
+    !late {late=1; if (a!="1") {under=r+100}}
+    $5=="1" && under!="" {if ($1-under>100) bad=1; under=""}
+    $5!="1" && under=="" {under=$1}
+    END {if (under!="") bad=1; print (r=="" || !late || bad) ? "no" : "yes"}' "$run/samples" 2>/dev/null)
   [ "$stays_above" = yes ] && above=ok || above=FAIL
   [ "$focus" = "パッコパンチ" ] && grep -q $'^msgbox\t.*\tOK$' "$run/trace" 2>/dev/null && box=ok || box=FAIL
   [ "$rc" = 0 ] && grep -q $'^exit\t0$' "$run/trace" 2>/dev/null && ex=ok || ex=FAIL

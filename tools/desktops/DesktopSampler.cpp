@@ -1,6 +1,6 @@
 // desktop-sampler: watches one window of the program on a real X server the way a person sees it.
 //
-//   desktop-sampler --caption TEXT --out FILE [--pid PID] [--xterm WINDOW] [--raise-after MS]
+//   desktop-sampler --caption TEXT --out FILE [--pid PID] [--xterm WINDOW] [--raise-after MOVES]
 //                   [--click-close HOLD_MS] [--timeout MS]
 //   desktop-sampler --write-photo FILE.jpg
 //
@@ -11,7 +11,8 @@
 // whenever one of these changes:
 //
 //   T X Y VIEWABLE ABOVE      T in ms since the window was found; ABOVE 1, 0, or - without an xterm
-//   # raise T                 the xterm was raised (as a pager does, and with a plain raise)
+//   # raise T                 the xterm was raised (as a pager does, and with a plain raise) once
+//                             the window had moved MOVES times while viewable: in mid-slide
 //   # press T X Y             the close box was pressed at root X, Y (the pointer stays there)
 //   # release T               ... and released HOLD_MS later
 //
@@ -250,7 +251,7 @@ int main(int argc, char** argv)
         }
     }
     if (caption.empty() || outPath.empty()) {
-        std::fprintf(stderr, "usage: desktop-sampler --caption TEXT --out FILE [--pid PID] [--xterm WINDOW] [--raise-after MS] "
+        std::fprintf(stderr, "usage: desktop-sampler --caption TEXT --out FILE [--pid PID] [--xterm WINDOW] [--raise-after MOVES] "
                              "[--click-close HOLD_MS] [--timeout MS]\n");
         return 2;
     }
@@ -284,7 +285,8 @@ int main(int argc, char** argv)
     long found = NowMs();
     Window xtermTop = xterm ? TopOf(d, xterm) : 0;
     std::string last;
-    long firstViewable = -1, pressAt = -1;
+    long firstViewable = -1, pressAt = -1, moves = 0;
+    int lastX = 0, lastY = 0;
     bool raised = false, pressed = false, released = false;
     int pressX = 0, pressY = 0;
     while (!gWindowGone && alive() && NowMs() - start < timeout) {
@@ -294,10 +296,21 @@ int main(int argc, char** argv)
             break;
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates(d, target, root, 0, 0, &x, &y, &child);
+        bool placed = XTranslateCoordinates(d, target, root, 0, 0, &x, &y, &child);
         bool viewable = attrs.map_state == IsViewable;
         Window top = TopOf(d, target);
         int above = xtermTop ? StackedAbove(d, root, top, xtermTop) : -1;
+        if (!placed || !top || gWindowGone)
+            break; // gone in the middle of the look: nothing more to see
+        if (xtermTop && above < 0) {
+            // The xterm's frame may be new (some managers reframe), or ours just left the tree.
+            xtermTop = TopOf(d, xterm);
+            above = StackedAbove(d, root, top, xtermTop);
+            if (above < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+        }
         char line[128];
         std::snprintf(line, sizeof line, "%d %d %d %s", x, y, viewable ? 1 : 0, above < 0 ? "-" : above ? "1" : "0");
         if (line != last) {
@@ -305,9 +318,17 @@ int main(int argc, char** argv)
             std::fflush(out);
             last = line;
         }
-        if (viewable && firstViewable < 0)
+        if (viewable && firstViewable < 0) {
             firstViewable = t;
-        if (viewable && !raised && raiseAfter >= 0 && xterm && t - firstViewable >= raiseAfter) {
+            lastX = x;
+            lastY = y;
+        }
+        if (viewable && (x != lastX || y != lastY)) {
+            ++moves;
+            lastX = x;
+            lastY = y;
+        }
+        if (viewable && !raised && raiseAfter >= 0 && xterm && moves >= raiseAfter) {
             RaiseLikeAUser(d, root, xterm);
             // The frame an xterm lives in may be new by now (some managers reframe on raise).
             xtermTop = TopOf(d, xterm);
@@ -316,11 +337,19 @@ int main(int argc, char** argv)
         }
         // The close box (a square near the right end of the caption bar) is pressed once it lies
         // well on the screen; the pointer then stays put, as a person's hand does, for HOLD_MS.
-        if (viewable && holdMs >= 0 && !pressed) {
+        if (viewable && holdMs >= 0 && !pressed && moves >= 2) {
             int bx = x + attrs.width - 13, by = y + 12;
             if (bx >= 4 && by >= 4 && bx < sw - 4 && by < sh - 4 && t - firstViewable >= 60) {
+                // Where the box is now, not where it was a moment ago: the server handles no other
+                // client between the look and the press, as the eye and the hand of a person agree.
+                XGrabServer(d);
+                XGetWindowAttributes(d, target, &attrs);
+                XTranslateCoordinates(d, target, root, 0, 0, &x, &y, &child);
+                bx = x + attrs.width - 13;
+                by = y + 12;
                 XTestFakeMotionEvent(d, -1, bx, by, CurrentTime);
                 XTestFakeButtonEvent(d, 1, True, CurrentTime);
+                XUngrabServer(d);
                 XFlush(d);
                 pressed = true;
                 pressAt = t;
