@@ -13,6 +13,8 @@ if ! command -v Xvfb >/dev/null; then
 fi
 (cd build && ctest -j "$(nproc)" --output-on-failure --timeout 300)
 tools/sanitize.sh
+# The desktop matrix: both editions under no manager, openbox, xfwm4, icewm and weston + XWayland.
+tools/desktops.sh
 if [ "${FUZZ_SECONDS:-60}" -gt 0 ]; then
   tools/fuzz.sh "${FUZZ_SECONDS:-60}"
 fi

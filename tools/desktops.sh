@@ -200,14 +200,17 @@ run_one() {
   mkdir -p "$run"
   cp "$work/photo.jpg" "$run/photo.jpg"
   local when="2026-12-11 10:${minute[$side]}:30"
-  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    faketime -f "@$when" "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
-  local pid=$!
   local extra=(--raise-after 4)
   [ "$close_click" = 1 ] && extra=(--click-close 150)
-  DISPLAY="$display" "$sampler" --caption "${caption[$ed]}" --out "$run/samples" --pid "$pid" --xterm "$xterm" \
-    --timeout 20000 "${extra[@]}" 2>>"$run/stderr" &
+  # The sampler watches before the program starts, so that it sees the window's first frame.
+  DISPLAY="$display" "$sampler" --caption "${caption[$ed]}" --out "$run/samples" --xterm "$xterm" \
+    --timeout 20000 "${extra[@]}" 2>"$run/sampler.err" &
   local spid=$!
+  sleep 0.1
+  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    setsid faketime -f "@$when" "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
+  # faketime runs the program as its child: the whole group goes when the run hangs.
+  local pid=$!
   local focus="" answered=0 i
   for i in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
@@ -221,13 +224,15 @@ run_one() {
   done
   local rc
   if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null
+    kill -- "-$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     rc=hang
   else
     wait "$pid" 2>/dev/null
     rc=$?
   fi
+  for i in $(seq 20); do kill -0 "$spid" 2>/dev/null || break; sleep 0.05; done
+  kill "$spid" 2>/dev/null
   wait "$spid" 2>/dev/null
   echo "$focus" >"$run/focus"
   echo "$rc" >"$run/rc"
@@ -251,15 +256,14 @@ run_one() {
   [ -n "$first_seen" ] && [ -z "$strays" ] && every=ok || every=FAIL
   echo "$strays" >"$run/strays"
   # Above the xterm from 100 ms after the raise on, and whenever something comes over it later
-  # (a manager raising the window it activates, say), back above within 100 ms.
+  # (a manager raising the window it activates, say), back above within 100 ms or gone by then.
   local stays_above
-  stays_above=$(awk '$1=="#" && $2=="raise" {r=$3; next} $1=="#" {next}
-    r=="" {next}
-    $1<r+100 {a=$5; next}
+  stays_above=$(awk '$1=="#" && $2=="raise" {r=$3; next} $1=="#" && $2=="end" {e=$3; next} $1=="#" {next}
+    r=="" || $1<r+100 {a=$5; next}
     !late {late=1; if (a!="1") {under=r+100}}
     $5=="1" && under!="" {if ($1-under>100) bad=1; under=""}
     $5!="1" && under=="" {under=$1}
-    END {if (under!="") bad=1; print (r=="" || !late || bad) ? "no" : "yes"}' "$run/samples" 2>/dev/null)
+    END {if (under!="" && (e=="" || e-under>100)) bad=1; print (r=="" || !late || bad) ? "no" : "yes"}' "$run/samples" 2>/dev/null)
   [ "$stays_above" = yes ] && above=ok || above=FAIL
   [ "$focus" = "パッコパンチ" ] && grep -q $'^msgbox\t.*\tOK$' "$run/trace" 2>/dev/null && box=ok || box=FAIL
   [ "$rc" = 0 ] && grep -q $'^exit\t0$' "$run/trace" 2>/dev/null && ex=ok || ex=FAIL

@@ -3,6 +3,7 @@
 //   desktop-sampler --caption TEXT --out FILE [--pid PID] [--xterm WINDOW] [--raise-after MOVES]
 //                   [--click-close HOLD_MS] [--timeout MS]
 //   desktop-sampler --write-photo FILE.jpg
+//   desktop-sampler --monitors "*X,Y,W,H X,Y,W,H ..."
 //
 // It finds the top-level window whose class is "Pakkorin" and whose name is TEXT (the main window's
 // caption), wherever a window manager has put it in the tree, and from then on records every few
@@ -17,13 +18,16 @@
 //   # release T               ... and released HOLD_MS later
 //
 // It ends when the window is gone, the program (PID) has ended, or after the timeout.
-// --write-photo writes an 800 x 533 photograph-like JPEG (sky, hills, a sun, fine texture), always
+// --monitors lays RandR 1.5 monitors over the screen (a leading * marks the primary one), says
+// "ready" on stdout and keeps them until it is ended: the server forgets a client's monitors when
+// the client goes. --write-photo writes an 800 x 533 photograph-like JPEG (sky, hills, a sun, fine texture), always
 // the same bytes, for the desktop matrix.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +39,7 @@
 #include <jpeglib.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -156,6 +161,48 @@ void RaiseLikeAUser(Display* d, Window root, Window w)
     XFlush(d);
 }
 
+int HoldMonitors(const char* spec)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "desktop-sampler: cannot open the display\n");
+        return 1;
+    }
+    Window root = DefaultRootWindow(d);
+    std::string all = spec;
+    size_t start = 0;
+    int n = 0;
+    while (start < all.size()) {
+        size_t end = all.find(' ', start);
+        std::string one = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? all.size() : end + 1;
+        if (one.empty())
+            continue;
+        bool primary = one[0] == '*';
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(one.c_str() + (primary ? 1 : 0), "%d,%d,%d,%d", &x, &y, &w, &h) != 4) {
+            std::fprintf(stderr, "desktop-sampler: bad monitor %s\n", one.c_str());
+            return 2;
+        }
+        XRRMonitorInfo* m = XRRAllocateMonitor(d, 0);
+        m->name = XInternAtom(d, ("desk-" + std::to_string(n++)).c_str(), False);
+        m->primary = primary;
+        m->x = x;
+        m->y = y;
+        m->width = w;
+        m->height = h;
+        m->mwidth = w * 254 / 960; // 96 pixels per inch
+        m->mheight = h * 254 / 960;
+        XRRSetMonitor(d, root, m);
+        XRRFreeMonitors(m);
+    }
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
 int WritePhoto(const char* path)
 {
     const int W = 800, H = 533;
@@ -231,6 +278,8 @@ int main(int argc, char** argv)
         };
         if (a == "--write-photo")
             return WritePhoto(next());
+        else if (a == "--monitors")
+            return HoldMonitors(next());
         else if (a == "--caption")
             caption = next();
         else if (a == "--out")
@@ -271,11 +320,28 @@ int main(int argc, char** argv)
     long start = NowMs();
     auto alive = [&] { return pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0; };
 
-    Window target = 0;
+    // New windows are heard of as they are made, and looked at again as their names arrive, so
+    // that the window is known before its first frame; a window already there is found by a walk.
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+    Window target = FindTarget(d, root, caption, 4);
     while (!target && alive() && NowMs() - start < timeout) {
-        target = FindTarget(d, root, caption, 4);
-        if (!target)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (XPending(d) == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            continue;
+        }
+        XEvent ev;
+        XNextEvent(d, &ev);
+        Window candidate = 0;
+        if (ev.type == CreateNotify) {
+            candidate = ev.xcreatewindow.window;
+            XSelectInput(d, candidate, PropertyChangeMask);
+        } else if (ev.type == PropertyNotify) {
+            candidate = ev.xproperty.window;
+        }
+        if (candidate && IsTarget(d, candidate, caption))
+            target = candidate;
+        gWindowGone = false; // a window that went before it was looked at is not ours
     }
     if (!target) {
         std::fprintf(out, "# not found\n");

@@ -226,7 +226,27 @@ struct TX11Driver::TImpl {
     void Flush();
     void Drain();
     void Process(XEvent& ev);
-    TPoint PlatformPoint(const TXWindow& w, int x, int y) const { return w.Bounds.TopLeft() + TPoint { x, y }; }
+    // A point on a window, from where the event says it lies on it. The window system may already
+    // have moved the window on (a slide does between the server's event and our reading of it):
+    // the point is where that same spot of the window is now, so a press lands on what the person
+    // pressed.
+    TPoint PlatformPoint(const TXWindow& w, int x, int y) const
+    {
+        TPoint origin = IsWindow(w.Handle) ? GetWindowRect(w.Handle).TopLeft() : w.Bounds.TopLeft();
+        return origin + TPoint { x, y };
+    }
+    // While a button is held, the pointer is where it was pressed plus how far it has really
+    // moved since (root coordinates): a window that moves on under a held press (a tick already
+    // under way) does not move the pointer with it.
+    TPoint HeldPoint(const TXWindow& w, int x, int y, int rootX, int rootY) const
+    {
+        if (!Pressed)
+            return PlatformPoint(w, x, y);
+        return PressAt + TPoint { rootX - PressRoot.X, rootY - PressRoot.Y };
+    }
+    bool Pressed = false;
+    TPoint PressRoot;
+    TPoint PressAt;
     int RootX(int platformX) const { return ClampPosition(platformX + Primary.Left); }
     int RootY(int platformY) const { return ClampPosition(platformY + Primary.Top); }
 };
@@ -760,17 +780,24 @@ void TX11Driver::TImpl::Process(XEvent& ev)
         TMouseButtonId button = ev.xbutton.button == Button1 ? mbiLeft : ev.xbutton.button == Button2 ? mbiMiddle : mbiRight;
         unsigned held = ev.xbutton.state & (Button1Mask | Button2Mask | Button3Mask);
         unsigned self = Button1Mask << (ev.xbutton.button - Button1);
-        if (down && held == 0)
+        TPoint at = HeldPoint(*w, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root, ev.xbutton.y_root);
+        if (down && held == 0) {
             XGrabPointer(Dpy, w->Id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
                 GrabModeAsync, GrabModeAsync, None, None, ev.xbutton.time);
-        else if (!down && (held & ~self) == 0)
+            at = PlatformPoint(*w, ev.xbutton.x, ev.xbutton.y);
+            Pressed = true;
+            PressRoot = { ev.xbutton.x_root, ev.xbutton.y_root };
+            PressAt = at;
+        } else if (!down && (held & ~self) == 0) {
             XUngrabPointer(Dpy, ev.xbutton.time);
-        InjectMouseButton(button, down, PlatformPoint(*w, ev.xbutton.x, ev.xbutton.y));
+            Pressed = false;
+        }
+        InjectMouseButton(button, down, at);
         break;
     }
     case MotionNotify:
         if (w)
-            InjectMouseMove(PlatformPoint(*w, ev.xmotion.x, ev.xmotion.y));
+            InjectMouseMove(HeldPoint(*w, ev.xmotion.x, ev.xmotion.y, ev.xmotion.x_root, ev.xmotion.y_root));
         break;
     case EnterNotify:
         if (w && ev.xcrossing.mode == NotifyNormal)
