@@ -14,9 +14,51 @@ TComponent::TComponent(TComponent* AOwner)
 TComponent::~TComponent()
 {
     FComponentState.Include(csDestroying);
+    // Trackers first: whatever runs from here on must already see this component as gone.
+    for (TComponentTracker* t : FTrackers)
+        t->FComponent = nullptr;
+    FTrackers.clear();
+    // Those that watch this component drop their pointers to it while it is still whole.
+    while (!FFreeNotifies.empty()) {
+        TComponent* other = FFreeNotifies.back();
+        FFreeNotifies.pop_back();
+        std::erase(other->FFreeNotifies, this);
+        other->Notification(this, opRemove);
+    }
     DestroyComponents();
     if (FOwner)
         FOwner->RemoveComponent(this);
+}
+
+void TComponent::FreeNotification(TComponent* component)
+{
+    if (!component || component == this)
+        return;
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
+        FFreeNotifies.push_back(component);
+    if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) == component->FFreeNotifies.end())
+        component->FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component)
+{
+    if (!component)
+        return;
+    std::erase(FFreeNotifies, component);
+    std::erase(component->FFreeNotifies, this);
+}
+
+TComponentTracker::TComponentTracker(TComponent* component)
+    : FComponent(component)
+{
+    if (FComponent)
+        FComponent->FTrackers.push_back(this);
+}
+
+TComponentTracker::~TComponentTracker()
+{
+    if (FComponent)
+        std::erase(FComponent->FTrackers, this);
 }
 
 void TComponent::DestroyComponents()

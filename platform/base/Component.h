@@ -7,6 +7,14 @@
 // is the single owner that deletes them; nothing else may delete an owned component except
 // through delete on the component itself.
 //
+// Free notification: a component that keeps a pointer to another it does not own, X, calls
+// X->FreeNotification(this); when X is freed, it hears Notification(X, opRemove) and drops the
+// pointer. The link goes both ways and ends when either side is freed.
+//
+// TComponentTracker is the weak reference for a call into user code that may free the component
+// it runs on (an OnClick that frees its own button): after the call, the tracker says whether the
+// component is gone, and the caller touches nothing of it then.
+//
 // State flags: csLoading and csReading while a description is read, csDesigning for a component
 // shown in a form designer (tests set it), csDestroying from the start of destruction.
 
@@ -17,6 +25,7 @@
 #include <vector>
 
 class TReader;
+class TComponentTracker;
 
 enum TComponentStateFlag { csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups };
 using TComponentState = TSet<TComponentStateFlag>;
@@ -69,6 +78,11 @@ public:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
 
+    // component hears Notification(this, opRemove) when this one is freed (and this one hears of
+    // component's end the same way), until the link is removed.
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
+
 protected:
     // Told when a component owned by this one is inserted or removed.
     virtual void Notification(TComponent* component, TOperation operation);
@@ -77,7 +91,31 @@ protected:
 private:
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    std::vector<TComponent*> FFreeNotifies; // both directions: who is told, and whom we watch
+    std::vector<TComponentTracker*> FTrackers;
+    friend class TComponentTracker;
     AnsiString FName;
     int FTag = 0;
     TComponentState FComponentState;
+};
+
+// A weak reference to a component for the length of a call that may free it:
+//     TComponentTracker alive(this);
+//     OnClick(this);
+//     if (alive.Deleted())
+//         return;
+class TComponentTracker {
+public:
+    explicit TComponentTracker(TComponent* component);
+    ~TComponentTracker();
+    TComponentTracker(const TComponentTracker&) = delete;
+    TComponentTracker& operator=(const TComponentTracker&) = delete;
+
+    bool Deleted() const { return FComponent == nullptr; }
+    bool Exists() const { return FComponent != nullptr; }
+    TComponent* Component() const { return FComponent; }
+
+private:
+    friend class TComponent;
+    TComponent* FComponent;
 };

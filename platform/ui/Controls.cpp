@@ -2,7 +2,6 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Filer.h"
-#include "platform/ui/Forms.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,10 +9,18 @@
 
 namespace {
 
-TControl*& CaptureControlRef()
+// The graphic control that holds the capture through its parent's window; a weak reference, so
+// a control freed while it holds the capture is forgotten by itself.
+std::unique_ptr<TComponentTracker>& CaptureTracker()
 {
-    static TControl* control = nullptr;
-    return control;
+    static std::unique_ptr<TComponentTracker> tracker;
+    return tracker;
+}
+
+TControl* CapturedGraphicControl()
+{
+    auto& tracker = CaptureTracker();
+    return tracker ? static_cast<TControl*>(tracker->Component()) : nullptr;
 }
 
 std::map<HWND, TWinControl*>& HandleMap()
@@ -68,7 +75,7 @@ TShiftState CurrentKeyShiftState()
 TControl* GetCaptureControl()
 {
     TWinControl* result = FindControl(GetCapture());
-    TControl* captured = CaptureControlRef();
+    TControl* captured = CapturedGraphicControl();
     if (result && captured && captured->Parent() == result)
         return captured;
     return result;
@@ -77,14 +84,14 @@ TControl* GetCaptureControl()
 void SetCaptureControl(TControl* control)
 {
     ReleaseCapture();
-    CaptureControlRef() = nullptr;
+    CaptureTracker().reset();
     if (!control)
         return;
     TWinControl* window = nullptr;
     if (!control->IsWindowed()) {
         if (!control->Parent())
             return;
-        CaptureControlRef() = control;
+        CaptureTracker() = std::make_unique<TComponentTracker>(control);
         window = control->Parent();
     } else {
         window = static_cast<TWinControl*>(control);
@@ -157,8 +164,8 @@ TControl::TControl(TComponent* AOwner)
 
 TControl::~TControl()
 {
-    ControlDestroyed(this);
-    if (CaptureControlRef() == this)
+    // A control that goes while it holds the pointer lets it go.
+    if (CapturedGraphicControl() == this)
         SetCaptureControl(nullptr);
     if (FParent)
         FParent->RemoveControl(this);
@@ -549,10 +556,6 @@ void TControl::Resize()
     OnResize(this);
 }
 
-void TControl::Changed()
-{
-}
-
 void TControl::Loaded()
 {
     TComponent::Loaded();
@@ -606,8 +609,13 @@ void TControl::WMLButtonDblClk(TMessage& m)
 {
     if (FControlStyle.Contains(csCaptureMouse))
         SetMouseCapture(true);
-    if (FControlStyle.Contains(csClickEvents))
+    if (FControlStyle.Contains(csClickEvents)) {
+        // The handler may free this control: then nothing of it is touched again.
+        TComponentTracker alive(this);
         DblClick();
+        if (alive.Deleted())
+            return;
+    }
     DoMouseDown(m, mbLeft, { ssDouble });
 }
 
@@ -629,8 +637,14 @@ void TControl::WMLButtonUp(TMessage& m)
         SetMouseCapture(false);
     if (FControlState.Contains(csClicked)) {
         FControlState.Exclude(csClicked);
-        if (ClientRect().Contains({ LParamX(m.LParam), LParamY(m.LParam) }))
+        if (ClientRect().Contains({ LParamX(m.LParam), LParamY(m.LParam) })) {
+            // OnClick may free this control (or open a box whose loop does): then nothing of it
+            // is touched again.
+            TComponentTracker alive(this);
             Click();
+            if (alive.Deleted())
+                return;
+        }
     }
     DoMouseUp(m, mbLeft);
 }
@@ -690,15 +704,19 @@ TWinControl::~TWinControl()
     // Leave the parent while still a windowed control, so the parent drops the right entry.
     if (FParent)
         FParent->RemoveControl(this);
-    // Children go with their parent, as the class library does, whoever owns them.
+    // The owner frees: children that have an owner are only detached here (their windows go now,
+    // with this one's), and their owner frees them; a child nobody owns goes with its parent.
     while (!FControls.empty() || !FWinControls.empty()) {
         TControl* child = !FWinControls.empty() ? static_cast<TControl*>(FWinControls.back()) : FControls.back();
-        if (!FWinControls.empty())
+        if (!FWinControls.empty()) {
+            FWinControls.back()->DestroyHandle();
             FWinControls.pop_back();
-        else
+        } else {
             FControls.pop_back();
+        }
         child->FParent = nullptr;
-        delete child;
+        if (!child->Owner())
+            delete child;
     }
     if (FHandle) {
         SetWindowProc(FHandle, nullptr);
@@ -881,6 +899,10 @@ void TWinControl::DestroyHandle()
 void TWinControl::DestroyWnd()
 {
     HWND h = FHandle;
+    // The graphic children's canvases drew on this window: their contexts go with it.
+    for (TControl* c : FControls)
+        if (auto* g = dynamic_cast<TGraphicControl*>(c))
+            g->FCanvas->FreeHandle();
     SetControlState(ControlState() + TControlState { csDestroyingHandle });
     SetWindowProc(h, nullptr);
     HandleMap().erase(h);
@@ -1103,7 +1125,7 @@ bool TWinControl::IsControlMouseMsg(TMessage& m)
 {
     TControl* control = nullptr;
     if (FHandle && GetCapture() == FHandle) {
-        TControl* captured = CaptureControlRef();
+        TControl* captured = CapturedGraphicControl();
         if (captured && captured->Parent() == this)
             control = captured;
     } else {
@@ -1317,6 +1339,20 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
 }
 
 TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::SetParent(TWinControl* AParent)
+{
+    if (AParent != FParent)
+        FCanvas->FreeHandle();
+    TControl::SetParent(AParent);
+}
+
+void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (ALeft != FLeft || ATop != FTop || AWidth != FWidth || AHeight != FHeight)
+        FCanvas->FreeHandle();
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
 
 TCanvas& TGraphicControl::Canvas() const
 {

@@ -3,10 +3,16 @@
 // library.
 //
 // Ownership and parentage are separate: the owner (a TComponent, usually the form) frees a
-// control; the parent (a TWinControl) shows it. A parent keeps its children in two lists, graphic
-// controls first and windowed controls after them, and Controls(i) walks them in that order (the
-// child order every painting and region scan uses). Removing a control from its parent, or
-// destroying it, detaches it from the parent's lists.
+// control; the parent (a TWinControl) shows it. A parent that is freed detaches the children it
+// does not own (their windows go with its window) and frees only those that have no owner at all.
+// A parent keeps its children in two lists, graphic controls first and windowed controls after
+// them, and Controls(i) walks them in that order (the child order every painting and region scan
+// uses). Removing a control from its parent, or destroying it, detaches it from the parent's lists.
+//
+// Calls into user code that may free the control they run on (OnClick, OnDblClick, the pointer's
+// enter and leave) are guarded by a TComponentTracker: when the control is gone afterwards,
+// nothing of it is touched again. Whoever keeps a pointer to a control it does not own asks for
+// its free notification.
 //
 // Messages reach a control through WindowProc (by default WndProc), which hands them to Dispatch:
 // each class overrides Dispatch with the messages it handles and passes the others to its base
@@ -223,7 +229,6 @@ protected:
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void Resize();
-    void Changed();
     virtual void FontChanged(TObject* Sender);
     virtual void Loaded() override;
     // The parent's geometry changed: anchors and alignment are the parent's to apply.
@@ -339,7 +344,6 @@ protected:
     void UpdateShowing();
     void UpdateControlState();
     void UpdateBounds();
-    virtual void SetZOrderOf(TControl*, bool) { }
 
     void WMPaint(TMessage& m);
     void WMSize(TMessage& m);
@@ -377,11 +381,16 @@ public:
     TCanvas& Canvas() const;
     void PaintTo(HDC dc) override;
     void Dispatch(TMessage& Message) override;
+    // Moving or re-parenting drops the canvas's device context on the parent's window, so the next
+    // drawing lands where the control now is.
+    void SetParent(TWinControl* AParent) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
     virtual void Paint() { }
 
 private:
+    friend class TWinControl; // drops the canvases' contexts when its window goes
     std::unique_ptr<TControlCanvas> FCanvas;
 };
 

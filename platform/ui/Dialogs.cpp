@@ -24,11 +24,14 @@ struct TBoxButton {
 // The dialog form: an icon at the left, the text beside it, the buttons centred below.
 class TMessageForm : public TForm {
 public:
-    TMessageForm(const AnsiString& text, const AnsiString& caption, TBoxIcon icon, const std::vector<TBoxButton>& buttons)
-        : TForm(Application)
+    TMessageForm(const AnsiString& text, const AnsiString& caption, TBoxIcon icon, const std::vector<TBoxButton>& buttons, UINT type)
+        : TForm(nullptr) // RunBox owns the box
         , FText(text)
         , FIcon(icon)
     {
+        FInfo.Caption = caption;
+        FInfo.Text = text;
+        FInfo.Type = type;
         SetName("MessageBox");
         SetTraceWindowEvents(false);
         SetBorderStyle(bsDialog);
@@ -65,7 +68,19 @@ public:
         }
     }
 
+    const TMessageBoxInfo& Info() const { return FInfo; }
+
 protected:
+    void ModalShown() override
+    {
+        // The box is on the screen, painted, before the observer hears of it (a screenshot then
+        // shows it).
+        Update();
+        FInfo.Handle = Handle();
+        if (TRunObserver* observer = RunObserver())
+            observer->MessageBoxOpened(FInfo);
+    }
+
     void Paint() override
     {
         TCanvas& c = Canvas();
@@ -120,6 +135,7 @@ private:
 
     AnsiString FText;
     TBoxIcon FIcon;
+    TMessageBoxInfo FInfo;
     TRect FTextRect;
     TRect FIconRect;
 };
@@ -142,29 +158,13 @@ int RunBox(const AnsiString& text, const AnsiString& caption, TBoxIcon icon, con
 {
     if (!Application)
         InitApplication();
-    auto* form = new TMessageForm(text, caption, icon, buttons);
-    TMessageBoxInfo info;
-    int result = IDCANCEL;
-    try {
-        form->HandleNeeded();
-        info = { form->Handle(), caption, text, type };
-        // The box is on the screen, painted, before the display hears of it (a screenshot then
-        // shows it).
-        form->Show();
-        form->Update();
-        if (TRunObserver* observer = RunObserver())
-            observer->MessageBoxOpened(info);
-        result = form->ShowModal();
-    } catch (...) {
-        delete form;
-        throw;
-    }
+    auto form = std::make_unique<TMessageForm>(text, caption, icon, buttons, type);
+    int result = form->ShowModal();
     if (result != IDOK && result != IDYES && result != IDNO)
         result = IDCANCEL;
     TraceLine({ "msgbox", caption, text, AnswerName(result) });
     if (TRunObserver* observer = RunObserver())
-        observer->MessageBoxClosed(info, result);
-    delete form;
+        observer->MessageBoxClosed(form->Info(), result);
     return result;
 }
 

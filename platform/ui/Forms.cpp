@@ -16,6 +16,7 @@ TMouse* Mouse = nullptr;
 namespace {
 TScreen gScreen;
 TMouse gMouse;
+std::unique_ptr<TApplication> gApplication;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,58 +194,107 @@ void TCustomForm::CloseFor(TCloseReason reason)
     static const char* const reasons[] = { "code", "user", "idle" };
     TraceLine({ "close", Name(), reasons[reason] });
     if (FModal) {
+        // The modal loop asks OnCloseQuery and OnClose when it sees the result.
         FModalResult = mrCancel;
         return;
     }
+    TComponentTracker alive(this);
     bool canClose = true;
     OnCloseQuery(this, canClose);
-    if (!canClose)
+    if (alive.Deleted() || !canClose)
         return;
     TCloseAction action = caHide;
     OnClose(this, action);
-    if (action == caNone)
+    if (alive.Deleted() || action == caNone)
         return;
     if (Application && Application->MainForm() == this) {
         if (TRunObserver* observer = RunObserver(); observer && HandleAllocated())
             observer->MainWindowClosing(FHandle);
         Application->Terminate();
+    } else if (action == caFree) {
+        Release();
     } else {
         Hide();
     }
 }
 
+void TCustomForm::Release()
+{
+    PostMessage(Handle(), CM_RELEASE);
+}
+
+void TCustomForm::CloseModal()
+{
+    TComponentTracker alive(this);
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    if (alive.Deleted())
+        return;
+    TCloseAction action = caHide;
+    if (canClose)
+        OnClose(this, action);
+    if (alive.Deleted())
+        return;
+    if (!canClose || action == caNone)
+        FModalResult = mrNone;
+    else if (action == caFree)
+        Release();
+}
+
 TModalResult TCustomForm::ShowModal()
 {
-    // Every other top-level window is disabled while the modal form runs its own loop.
+    HWND activeBefore = GetActiveWindow();
+    HWND focusBefore = GetFocus();
+    HWND self = Handle();
+    // Every other window the user could reach waits while the modal form runs its own loop.
     std::vector<HWND> disabled;
-    for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
-        auto* f = dynamic_cast<TCustomForm*>(Application->Components(i));
-        if (f && f != this && f->HandleAllocated() && IsWindowEnabled(f->FHandle)) {
-            EnableWindow(f->FHandle, false);
-            disabled.push_back(f->FHandle);
+    for (HWND h : TopLevelWindows())
+        if (h != self && IsWindowVisible(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, false);
+            disabled.push_back(h);
         }
-    }
+    TComponentTracker alive(this);
     FModal = true;
     FModalResult = mrNone;
-    Show();
-    SetFocus(Handle());
+    // Whatever happens in the loop (an exception, the form freed by a handler), the other windows
+    // are enabled again and the activation and focus go back where they were.
     auto restore = [&] {
-        FModal = false;
+        if (alive.Exists()) {
+            FModal = false;
+            Hide();
+        }
         for (HWND h : disabled)
             EnableWindow(h, true);
-        Hide();
+        if (IsWindow(activeBefore) && IsWindowVisible(activeBefore))
+            SetActiveWindow(activeBefore);
+        if (IsWindow(focusBefore) && IsWindowVisible(focusBefore))
+            SetFocus(focusBefore);
     };
     try {
-        while (FModalResult == mrNone && Application && !Application->Terminated())
+        Show();
+        SetFocus(self);
+        ModalShown();
+        while (alive.Exists() && Application && !Application->Terminated()) {
             Application->HandleMessage();
+            if (alive.Exists() && FModalResult != mrNone) {
+                CloseModal();
+                if (alive.Exists() && FModalResult != mrNone)
+                    break;
+            }
+        }
     } catch (...) {
         restore();
         throw;
     }
+    if (!alive.Exists()) {
+        restore();
+        return mrCancel;
+    }
     if (FModalResult == mrNone)
         FModalResult = mrCancel;
+    TModalResult result = FModalResult;
     restore();
-    return FModalResult;
+    return result;
 }
 
 void TCustomForm::Dispatch(TMessage& m)
@@ -258,6 +308,9 @@ void TCustomForm::Dispatch(TMessage& m)
         return;
     case WM_KEYDOWN:
         WMKeyDown(m);
+        return;
+    case CM_RELEASE:
+        delete this; // nothing touches the form after this: the window procedure returns at once
         return;
     default:
         TWinControl::Dispatch(m);
@@ -318,15 +371,17 @@ TApplication::~TApplication()
 void InitApplication()
 {
     RegisterStandardClasses();
-    if (!Application)
-        Application = new TApplication(nullptr);
+    if (!gApplication) {
+        gApplication = std::make_unique<TApplication>(nullptr);
+        Application = gApplication.get();
+    }
     Screen = &gScreen;
     Mouse = &gMouse;
 }
 
 void DoneApplication()
 {
-    delete Application;
+    gApplication.reset();
     Application = nullptr;
 }
 
@@ -404,11 +459,31 @@ void TApplication::DoMouseIdle()
         return;
     TControl* capture = GetCaptureControl();
     // While something holds the pointer, only the capturing control hears of entering and leaving.
-    if (FMouseControl && (!capture || capture == FMouseControl))
-        FMouseControl->Perform(CM_MOUSELEAVE);
+    // Either handler may free the control it runs on; the free notification forgets it then.
+    TControl* left = FMouseControl;
+    if (left) {
+        left->RemoveFreeNotification(this);
+        FMouseControl = nullptr;
+        if (!capture || capture == left) {
+            TComponentTracker alive(control);
+            left->Perform(CM_MOUSELEAVE);
+            if (alive.Deleted())
+                return; // the leave handler freed the control now under the pointer
+        }
+    }
     FMouseControl = control;
-    if (FMouseControl && (!capture || capture == FMouseControl))
-        FMouseControl->Perform(CM_MOUSEENTER);
+    if (!control)
+        return;
+    control->FreeNotification(this);
+    if (!capture || capture == control)
+        control->Perform(CM_MOUSEENTER);
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == FMouseControl)
+        FMouseControl = nullptr;
 }
 
 void TApplication::Terminate()
@@ -449,12 +524,6 @@ int TApplication::Finish()
     return code;
 }
 
-void ControlDestroyed(TControl* control)
-{
-    if (Application)
-        Application->ForgetControl(control);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 int TScreen::Width() const
@@ -474,14 +543,4 @@ int TScreen::FormCount() const
         if (dynamic_cast<TCustomForm*>(Application->Components(i)))
             ++n;
     return n;
-}
-
-void ChangeSystemColor(int index, TColor value)
-{
-    SetSysColor(index, value);
-    for (int i = 0; Application && i < Application->ComponentCount(); ++i)
-        if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(i))) {
-            f->Perform(CM_SYSCOLORCHANGE);
-            f->Invalidate();
-        }
 }

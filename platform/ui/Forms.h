@@ -10,8 +10,9 @@
 // Creation order: the derived form's constructor reads its description first
 // (ReadDescription), so the children exist, their properties are set and Loaded has run before the
 // rest of the constructor body; TApplication::CreateForm then calls AfterConstruction, which raises
-// OnCreate. Close() on the application's main form ends the message loop; on another form it only
-// hides it.
+// OnCreate. Close() asks OnCloseQuery, then OnClose for the action: on the application's main
+// form it ends the message loop; on another form caHide hides it and caFree releases it. Close()
+// on a modal form sets ModalResult to mrCancel, and the modal loop asks the same questions.
 //
 // TApplication runs the message loop: posted and input messages, then paints, then timers, as the
 // window system orders them; whatever escapes a handler is shown in the error box (the exception's
@@ -99,6 +100,13 @@ public:
 
     void Close() { CloseFor(crCode); }
     void CloseFor(TCloseReason reason);
+    // Frees the form once the messages queued before now are handled (safe from the form's own
+    // event handlers, where delete is not).
+    void Release();
+    // Shows the form and runs a loop until ModalResult is set and the form agrees to close
+    // (OnCloseQuery, then OnClose; caNone keeps it open). Every other enabled, visible top-level
+    // window is disabled meanwhile; afterwards they are enabled again and the window and control
+    // that were active before get the activation and the focus back.
     TModalResult ShowModal();
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult value) { FModalResult = value; }
@@ -124,6 +132,10 @@ protected:
     void DestroyWnd() override;
     void WMClose(TMessage& m);
     void CMShowingChanged(TMessage& m);
+    // Asks the closing modal form (OnCloseQuery, OnClose); clears ModalResult when it stays.
+    void CloseModal();
+    // The modal form is on the screen and has the focus; its loop starts next.
+    virtual void ModalShown() { }
     void WMKeyDown(TMessage& m);
     void TraceBounds(const TRect& before);
 
@@ -201,12 +213,10 @@ public:
 
     // The pointer tracking of the idle step (tests call it after moving the pointer).
     void DoMouseIdle();
-    // Forgets a control that goes away.
-    void ForgetControl(TControl* control)
-    {
-        if (FMouseControl == control)
-            FMouseControl = nullptr;
-    }
+
+protected:
+    // Forgets the control under the pointer when it is freed.
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void FormCreated(TCustomForm* form);
@@ -222,7 +232,8 @@ private:
     friend class TControl;
 };
 
-// The application object; created by InitApplication (the program entry and tests call it).
+// The application object; created by InitApplication (the program entry and tests call it) and
+// freed by DoneApplication, which own it.
 extern TApplication* Application;
 void InitApplication();
 void DoneApplication();
@@ -243,8 +254,3 @@ public:
 
 extern TScreen* Screen;
 extern TMouse* Mouse;
-
-// Changes a system colour and tells every form (CM_SYSCOLORCHANGE through its controls).
-void ChangeSystemColor(int index, TColor value);
-// Forgets the control under the pointer when it goes away.
-void ControlDestroyed(TControl* control);

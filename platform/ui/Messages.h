@@ -96,6 +96,8 @@ constexpr UINT CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
 constexpr UINT CM_SYSCOLORCHANGE = CM_BASE + 36;
 constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 44;
 constexpr UINT CM_CONTROLCHANGE = CM_BASE + 54;
+// Posted by TCustomForm::Release: the form frees itself when it takes it.
+constexpr UINT CM_RELEASE = CM_BASE + 33;
 
 // Why a WM_CLOSE was posted (its WParam): the user's close box, or the headless screen closing
 // the main window when nothing is left to happen.

@@ -3,9 +3,10 @@
 #include "platform/ui/RunObserver.h"
 #include "platform/ui/Trace.h"
 
-#include <signal.h>
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -21,18 +22,25 @@ std::intptr_t ShellExecute(HWND, const AnsiString& verb, const AnsiString& file,
 
 bool SpawnXdgOpen(const AnsiString& target, const AnsiString& directory)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     (void)directory; // the handler runs in the program's own folder
     std::string program = "xdg-open";
     std::string argument = target;
     char* argv[] = { program.data(), argument.data(), nullptr };
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    // The handler is not waited for, yet must not linger as a zombie, and the process's SIGCHLD
+    // disposition is not ours to change. So an intermediate child starts it and ends at once: the
+    // handler is then the init process's to reap, and the intermediate one is reaped here.
+    pid_t middle = fork();
+    if (middle < 0)
         return false;
-    // The child is not waited for; it must not linger as a zombie either.
-    signal(SIGCHLD, SIG_IGN);
-    return true;
+    if (middle == 0) {
+        pid_t handler = 0;
+        int rc = posix_spawnp(&handler, "xdg-open", nullptr, nullptr, argv, environ);
+        _exit(rc == 0 ? 0 : 127);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -11,5 +11,6 @@ std::intptr_t ShellExecute(HWND owner, const AnsiString& verb, const AnsiString&
     const AnsiString& directory, int showCommand);
 
 // Starts xdg-open with the target as its only argument (posix_spawnp, never through a shell);
-// false when it could not be started.
+// false when it could not be started. It is not waited for; no zombie is left behind and the
+// process's SIGCHLD disposition is left as it is.
 bool SpawnXdgOpen(const AnsiString& target, const AnsiString& directory);

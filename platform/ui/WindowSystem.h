@@ -16,12 +16,13 @@
 // window's device context sees that composition, so a copy of a window's client area is what the
 // user sees there, whatever lies above the window on the screen.
 //
-// The queue. Posted messages and input are one FIFO. GetMessage takes, in this order: the first
-// posted or input message; else a WM_PAINT for the first window (creation order) with a non-empty
-// update region; else a WM_TIMER for the timer that is due first (a timer is due again only after
-// its message was taken, so at most one is pending per timer). When nothing is there it waits
-// through the display driver (a driver with virtual time jumps to the next due timer instead).
-// Messages for windows that were destroyed are dropped.
+// The queue hands out posted messages, then input, then paints, then timers (sent messages are
+// handled at once); platform/ui/window_system/MessageQueue.h has the whole order. Messages and
+// timers of a window that is destroyed are dropped with it.
+//
+// The window system is one object made of its parts (platform/ui/window_system/): the window table,
+// the message queue with its timers and clock, the compositor, the non-client frame, and input with
+// capture and focus. These functions are its interface.
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Region.h"
@@ -84,7 +85,6 @@ TRect GetClientRect(HWND hwnd); // (0, 0, client width, client height)
 TPoint ClientOrigin(HWND hwnd); // client top-left inside the window's own pixels
 TPoint ClientToScreen(HWND hwnd, TPoint p);
 TPoint ScreenToClient(HWND hwnd, TPoint p);
-TWindowFrame GetWindowFrame(HWND hwnd);
 // The outer size a frame needs around a client size.
 TPoint FrameSizeFor(TWindowFrame frame, int clientWidth, int clientHeight);
 
@@ -104,27 +104,23 @@ std::optional<TRegion> GetWindowRgn(HWND hwnd);
 // Painting. Invalidating only adds to the update region (client coordinates; null: the whole
 // client area); UpdateWindow paints the window's pending update region now (and its children's).
 void InvalidateRect(HWND hwnd, const TRect* rect);
-void InvalidateRgn(HWND hwnd, const TRegion& region);
-void ValidateRect(HWND hwnd, const TRect* rect);
-bool GetUpdateRect(HWND hwnd, TRect& rect);
 void UpdateWindow(HWND hwnd);
 
 struct TPaintStruct {
     std::unique_ptr<TDeviceContext> DC;
     TRect Paint; // client coordinates
 };
-// Begins a paint: a client device context clipped to the update region's box, which is validated.
+// Begins a paint: a client device context clipped to the update region's box, which is validated;
+// whatever is invalidated from here on is painted by the next WM_PAINT.
 TPaintStruct BeginPaint(HWND hwnd);
 void EndPaint(HWND hwnd, TPaintStruct& ps);
 // A device context on the client area (drawing writes the window's own pixels; reading sees the
-// composed window). It must not outlive the window.
+// composed window). Kept past its window, it reads nothing and its drawing is seen nowhere.
 std::unique_ptr<TDeviceContext> GetDC(HWND hwnd);
 // The composed pixels of a window (outer size), children included.
 const TDibImage& ComposeWindow(HWND hwnd);
 // The composed screen.
 TDibImage ComposeScreen();
-// The window's own pixels (outer size).
-TDibImage& WindowSurface(HWND hwnd);
 
 // Timers (message timers of a window). SetTimer returns the id, or 0 when no timer can be had.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs);
@@ -140,10 +136,17 @@ HWND GetCapture();
 TPoint GetCursorPos();
 short GetKeyState(int vk); // high bit set while the key or button is down
 HWND WindowFromPoint(TPoint screen); // the deepest visible window there, regions respected
-HWND ChildWindowFromPoint(HWND parent, TPoint client); // the visible direct child there, or parent
 HWND GetFocus();
 void SetFocus(HWND hwnd);
+// The active top-level window: the one the keyboard reaches when no window has the focus. A press
+// activates the window it lands in; when the active window is hidden or destroyed, the topmost
+// other visible, enabled top-level window becomes active.
 HWND GetActiveWindow();
+// Activates a visible, enabled top-level window (and brings it to the top); returns the window
+// that was active before.
+HWND SetActiveWindow(HWND hwnd);
+// Every top-level window, the topmost first.
+std::vector<HWND> TopLevelWindows();
 void MessageBeep(UINT type);
 
 // Input as a pointer and a keyboard produce it (drivers and the test input API use these).

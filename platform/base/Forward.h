@@ -1,6 +1,0 @@
-#pragma once
-class TObject;
-class TPersistent;
-class TComponent;
-class Exception;
-struct TClassInfo;
