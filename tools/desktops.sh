@@ -62,13 +62,8 @@ need_packages() {
   for c in "${!by_command[@]}"; do
     command -v "$c" >/dev/null 2>&1 || missing+=("${by_command[$c]}")
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
-  fi
+  # The project's installer takes what is missing of a list.
+  [ ${#missing[@]} -eq 0 ] || (source tools/setup.sh && PAKKORIN_PACKAGES=("${missing[@]}") && pakkorin_install)
 }
 need_packages
 
@@ -102,6 +97,16 @@ for ed in standard reverse; do
   cp "$work/photo.jpg" "$work/headless-$ed/photo.jpg"
   PAKKORIN_PLATFORM="headless:screen=1920x1080:answer=no" "${exe[$ed]}" "$work/headless-$ed/photo.jpg" >/dev/null 2>&1
 done
+
+# Waits up to a number of tenths of a second for a file to have something in it.
+wait_for_file() {
+  local file="$1" tenths="$2" i
+  for i in $(seq "$tenths"); do
+    [ -s "$file" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # Starts the server for a manager; sets display and server_pid, or returns 1.
 start_server() {
@@ -138,12 +143,7 @@ start_server() {
         --wayland-display=wayland-desk -- sh -c "echo \$DISPLAY \$XAUTHORITY > '$dir/display'; exec sleep 100000" >"$dir/mutter.log" 2>&1 &
       server_pid=$!
       pids+=("$server_pid")
-      local i
-      for i in $(seq 150); do
-        [ -s "$dir/display" ] && break
-        sleep 0.1
-      done
-      [ -s "$dir/display" ] || return 1
+      wait_for_file "$dir/display" 150 || return 1
       read -r display xauthority <"$dir/display"
       # The Xwayland of mutter wants its cookie.
       export XAUTHORITY="$xauthority"
@@ -154,12 +154,7 @@ start_server() {
       server_pid=$!
       exec 3>&-
       pids+=("$server_pid")
-      local i
-      for i in $(seq 100); do
-        [ -s "$dir/displayfd" ] && break
-        sleep 0.1
-      done
-      [ -s "$dir/displayfd" ] || return 1
+      wait_for_file "$dir/displayfd" 100 || return 1
       display=":$(head -n1 "$dir/displayfd")"
       ;;
   esac

@@ -71,6 +71,8 @@ enum TAtomId {
     atNetWmPid,
     atNetWmIcon,
     atNetActiveWindow,
+    atNetWmUserTime,
+    atPakkorinTime,
     atMotifWmHints,
     atCount
 };
@@ -90,6 +92,8 @@ const char* const AtomNames[atCount] = {
     "_NET_WM_PID",
     "_NET_WM_ICON",
     "_NET_ACTIVE_WINDOW",
+    "_NET_WM_USER_TIME",
+    "_PAKKORIN_TIME",
     "_MOTIF_WM_HINTS",
 };
 
@@ -183,6 +187,9 @@ struct TX11Driver::TImpl {
     int ErrorBase = 0;
     std::int64_t Start = 0;
     bool RestackWanted = false;
+    Window ClockWindow = 0;
+    Time LastActivation = CurrentTime;
+    Time ServerTime();
     // The primary monitor in root coordinates: the platform's screen. Platform positions are
     // relative to its top-left corner.
     TRect Primary;
@@ -317,6 +324,12 @@ bool TX11Driver::TImpl::OpenDisplay(const TX11Options& options)
     // Every change in the stacking of the root's children, so that the unmanaged stay-on-top
     // window can go back above whatever raised itself over it.
     XSelectInput(Dpy, Root, SubstructureNotifyMask);
+    // A window of our own that only ever hears of its own property changes: it tells the
+    // server's current time (see ServerTime).
+    XSetWindowAttributes clock {};
+    clock.event_mask = PropertyChangeMask;
+    clock.override_redirect = True;
+    ClockWindow = XCreateWindow(Dpy, Root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &clock);
     Start = SteadyMs();
     return true;
 }
@@ -475,11 +488,28 @@ bool TX11Driver::TImpl::WindowManagerRunning()
     return (attrs.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+Time TX11Driver::TImpl::ServerTime()
+{
+    // An empty append still makes a PropertyNotify, stamped with the server's time.
+    XChangeProperty(Dpy, ClockWindow, Atoms[atPakkorinTime], XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent ev;
+    XWindowEvent(Dpy, ClockWindow, PropertyChangeMask, &ev);
+    return ev.xproperty.time;
+}
+
 void TX11Driver::TImpl::Map(TXWindow& w, bool activate)
 {
     SetStateProperty(w);
     // An unmanaged window never takes the keyboard: the boxes need it.
     w.WantFocus = activate && !w.Unmanaged;
+    if (w.WantFocus) {
+        // A window shown to be used now (a message box) says so with the server's current time,
+        // so that a manager that keeps new windows from stealing the focus from the one last
+        // used still gives it the keyboard.
+        LastActivation = ServerTime();
+        long when = static_cast<long>(LastActivation);
+        XChangeProperty(Dpy, w.Id, Atoms[atNetWmUserTime], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&when), 1);
+    }
     XMapWindow(Dpy, w.Id);
     Raise(w);
 }
@@ -751,6 +781,7 @@ void TX11Driver::TImpl::Process(XEvent& ev)
                 active.xclient.message_type = Atoms[atNetActiveWindow];
                 active.xclient.format = 32;
                 active.xclient.data.l[0] = 1; // from an application
+                active.xclient.data.l[1] = static_cast<long>(LastActivation);
                 XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &active);
             }
         }
