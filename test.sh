@@ -2,11 +2,13 @@
 # Installs what is missing, then checks everything a change must pass:
 #   1. the normal build (build/) and its whole suite, in parallel (the X11 tests start a private
 #      Xvfb each; every fuzz target replays its committed corpus);
-#   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), built
-#      while step 1's suite and step 3 run;
-#   3. the Debian package: made, checked by lintian, appstreamcli and desktop-file-validate,
+#   2. the desktop matrix (tools/desktops.sh): both editions on real window managers and XWayland,
+#      judged by where the X server shows the window;
+#   3. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), built
+#      while steps 1, 2 and 4 run;
+#   4. the Debian package: made, checked by lintian, appstreamcli and desktop-file-validate,
 #      installed, both installed programs run headless on a picture, removed again;
-#   4. only with FUZZ_SECONDS=N (N > 0): every fuzz target searches for N seconds (clang).
+#   5. only with FUZZ_SECONDS=N (N > 0): every fuzz target searches for N seconds (clang).
 # Under CI=true warnings are errors. Every step is timed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,6 +37,9 @@ trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
 
 step "normal suite"
 (cd build && ctest -j "$(nproc)" --output-on-failure --timeout 300)
+
+step "desktop matrix: both editions under no manager, openbox, xfwm4, icewm and weston + XWayland"
+tools/desktops.sh
 
 step "Debian package"
 tools/package.sh --install build

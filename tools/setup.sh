@@ -17,7 +17,7 @@
 PAKKORIN_PACKAGES_run=(
   build-essential cmake pkg-config
   libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libx11-dev libxext-dev libpng-dev
+  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libpng-dev
 )
 PAKKORIN_PACKAGES_test=(
   libgtest-dev libbenchmark-dev libxtst-dev

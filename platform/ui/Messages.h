@@ -51,6 +51,7 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
@@ -102,6 +103,9 @@ constexpr UINT CM_RELEASE = CM_BASE + 33;
 // the main window when nothing is left to happen.
 constexpr WPARAM CloseByUser = 0;
 constexpr WPARAM CloseByIdle = 2;
+
+// Hit-test codes of non-client mouse messages' WParam.
+constexpr WPARAM HTCLOSE = 20;
 
 // Key and button state bits of mouse messages' WParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/display/x11/KeyMap.h"
+#include "platform/display/x11/Monitors.h"
 #include "platform/display/x11/PixelLayout.h"
 #include "platform/graphics/Region.h"
 #include "platform/ui/WindowSystem.h"
@@ -68,7 +69,10 @@ enum TAtomId {
     atNetWmWindowTypeDialog,
     atNetWmWindowTypeNormal,
     atNetWmPid,
+    atNetWmIcon,
     atNetActiveWindow,
+    atNetWmUserTime,
+    atPakkorinTime,
     atMotifWmHints,
     atCount
 };
@@ -86,7 +90,10 @@ const char* const AtomNames[atCount] = {
     "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_PID",
+    "_NET_WM_ICON",
     "_NET_ACTIVE_WINDOW",
+    "_NET_WM_USER_TIME",
+    "_PAKKORIN_TIME",
     "_MOTIF_WM_HINTS",
 };
 
@@ -95,6 +102,24 @@ constexpr long MwmHintsFunctions = 1L << 0;
 constexpr long MwmHintsDecorations = 1L << 1;
 constexpr long MwmFuncMove = 1L << 2;
 constexpr long MwmFuncClose = 1L << 5;
+
+// The program's icon for task bars and switchers: the crest's ring with a bold dot, black on white,
+// 32 x 32, as _NET_WM_ICON wants it (width, height, then ARGB words, each in a long).
+std::vector<long> CrestIcon()
+{
+    constexpr int Size = 32;
+    std::vector<long> icon { Size, Size };
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            double dx = x + 0.5 - Size / 2.0, dy = y + 0.5 - Size / 2.0;
+            double r = dx * dx + dy * dy;
+            unsigned long argb = 0; // outside: transparent
+            if (r <= 16.0 * 16.0)
+                argb = (r >= 12.0 * 12.0 || r <= 6.0 * 6.0) ? 0xFF000000ul : 0xFFFFFFFFul;
+            icon.push_back(static_cast<long>(argb));
+        }
+    return icon;
+}
 
 struct TCloseDisplay {
     void operator()(Display* display) const { XCloseDisplay(display); }
@@ -132,6 +157,9 @@ struct TXWindow {
     bool Exposed = false;
     bool Dirty = true; // the pixels on the server are older than the window system's
     bool WantFocus = false;
+    // Placed by us, never by a window manager (override-redirect): the tool window whose position
+    // the program drives. Decided when the X window is made.
+    bool Unmanaged = false;
 
     TImagePtr Image;
     bool ImageInShm = false;
@@ -158,6 +186,13 @@ struct TX11Driver::TImpl {
     XErrorHandler PreviousHandler = nullptr;
     int ErrorBase = 0;
     std::int64_t Start = 0;
+    bool RestackWanted = false;
+    Window ClockWindow = 0;
+    Time LastActivation = CurrentTime;
+    Time ServerTime();
+    // The primary monitor in root coordinates: the platform's screen. Platform positions are
+    // relative to its top-left corner.
+    TRect Primary;
 
     std::map<HWND, TXWindow> Windows;
     std::map<Window, HWND> ByXWindow;
@@ -187,6 +222,9 @@ struct TX11Driver::TImpl {
     void Map(TXWindow& w, bool activate);
     void Raise(TXWindow& w);
     void Restack();
+    void KeepAbove();
+    bool Offends(Window id);
+    Window FrameOf(Window id);
     bool WindowManagerRunning();
 
     void FreeImage(TXWindow& w);
@@ -195,7 +233,29 @@ struct TX11Driver::TImpl {
     void Flush();
     void Drain();
     void Process(XEvent& ev);
-    TPoint PlatformPoint(const TXWindow& w, int x, int y) const { return w.Bounds.TopLeft() + TPoint { x, y }; }
+    // A point on a window, from where the event says it lies on it. The window system may already
+    // have moved the window on (a slide does between the server's event and our reading of it):
+    // the point is where that same spot of the window is now, so a press lands on what the person
+    // pressed.
+    TPoint PlatformPoint(const TXWindow& w, int x, int y) const
+    {
+        TPoint origin = IsWindow(w.Handle) ? GetWindowRect(w.Handle).TopLeft() : w.Bounds.TopLeft();
+        return origin + TPoint { x, y };
+    }
+    // While a button is held, the pointer is where it was pressed plus how far it has really
+    // moved since (root coordinates): a window that moves on under a held press (a tick already
+    // under way) does not move the pointer with it.
+    TPoint HeldPoint(const TXWindow& w, int x, int y, int rootX, int rootY) const
+    {
+        if (!Pressed)
+            return PlatformPoint(w, x, y);
+        return PressAt + TPoint { rootX - PressRoot.X, rootY - PressRoot.Y };
+    }
+    bool Pressed = false;
+    TPoint PressRoot;
+    TPoint PressAt;
+    int RootX(int platformX) const { return ClampPosition(platformX + Primary.Left); }
+    int RootY(int platformY) const { return ClampPosition(platformY + Primary.Top); }
 };
 
 TX11Driver::TImpl::~TImpl()
@@ -260,6 +320,16 @@ bool TX11Driver::TImpl::OpenDisplay(const TX11Options& options)
     Shape = options.AllowShape && XShapeQueryExtension(Dpy, &eventBase, &errorBase);
     Shm = options.AllowShm && XShmQueryExtension(Dpy);
     XInternAtoms(Dpy, const_cast<char**>(AtomNames), atCount, False, Atoms);
+    Primary = QueryPrimaryMonitor(Dpy, ScreenNumber);
+    // Every change in the stacking of the root's children, so that the unmanaged stay-on-top
+    // window can go back above whatever raised itself over it.
+    XSelectInput(Dpy, Root, SubstructureNotifyMask);
+    // A window of our own that only ever hears of its own property changes: it tells the
+    // server's current time (see ServerTime).
+    XSetWindowAttributes clock {};
+    clock.event_mask = PropertyChangeMask;
+    clock.override_redirect = True;
+    ClockWindow = XCreateWindow(Dpy, Root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &clock);
     Start = SteadyMs();
     return true;
 }
@@ -272,8 +342,8 @@ void TX11Driver::TImpl::SetSizeHints(const TXWindow& w)
     // The position is the program's own (the slide starts outside the screen), and the size is
     // fixed: nobody resizes the toy's window.
     hints->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints->x = ClampPosition(w.Bounds.Left);
-    hints->y = ClampPosition(w.Bounds.Top);
+    hints->x = RootX(w.Bounds.Left);
+    hints->y = RootY(w.Bounds.Top);
     hints->width = hints->min_width = hints->max_width = static_cast<int>(ClampSize(w.Bounds.Width()));
     hints->height = hints->min_height = hints->max_height = static_cast<int>(ClampSize(w.Bounds.Height()));
     hints->win_gravity = StaticGravity;
@@ -346,8 +416,16 @@ void TX11Driver::TImpl::Create(TXWindow& w)
     a.bit_gravity = NorthWestGravity;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask
         | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
-    w.Id = XCreateWindow(Dpy, Root, ClampPosition(w.Bounds.Left), ClampPosition(w.Bounds.Top), ClampSize(w.Bounds.Width()),
-        ClampSize(w.Bounds.Height()), 0, Depth, InputOutput, Vis, CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &a);
+    // The tool window slides in from beyond the screen's edge, on a path the program computes tick
+    // by tick. Window managers may place, clamp, delay or decorate a managed window as they see
+    // fit (and under Wayland a client places nothing at all), so it is shown unmanaged: the server
+    // puts it exactly where it is asked, from its first frame on. It draws its own caption bar and
+    // close box, and it is kept above ordinary windows by this driver (KeepAbove).
+    w.Unmanaged = w.Frame == wfToolWindow;
+    a.override_redirect = w.Unmanaged ? True : False;
+    w.Id = XCreateWindow(Dpy, Root, RootX(w.Bounds.Left), RootY(w.Bounds.Top), ClampSize(w.Bounds.Width()),
+        ClampSize(w.Bounds.Height()), 0, Depth, InputOutput, Vis,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect, &a);
     if (!w.Id)
         return;
     ByXWindow[w.Id] = w.Handle;
@@ -382,6 +460,9 @@ void TX11Driver::TImpl::Create(TXWindow& w)
     XChangeProperty(Dpy, w.Id, Atoms[atNetWmWindowType], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
     long pid = static_cast<long>(getpid());
     XChangeProperty(Dpy, w.Id, Atoms[atNetWmPid], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    std::vector<long> icon = CrestIcon();
+    XChangeProperty(Dpy, w.Id, Atoms[atNetWmIcon], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(icon.data()),
+        static_cast<int>(icon.size()));
     if (TXWindow* owner = Find(w.Owner); owner && owner->Id)
         XSetTransientForHint(Dpy, w.Id, owner->Id);
     SetNames(w);
@@ -407,10 +488,28 @@ bool TX11Driver::TImpl::WindowManagerRunning()
     return (attrs.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+Time TX11Driver::TImpl::ServerTime()
+{
+    // An empty append still makes a PropertyNotify, stamped with the server's time.
+    XChangeProperty(Dpy, ClockWindow, Atoms[atPakkorinTime], XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent ev;
+    XWindowEvent(Dpy, ClockWindow, PropertyChangeMask, &ev);
+    return ev.xproperty.time;
+}
+
 void TX11Driver::TImpl::Map(TXWindow& w, bool activate)
 {
     SetStateProperty(w);
-    w.WantFocus = activate;
+    // An unmanaged window never takes the keyboard: the boxes need it.
+    w.WantFocus = activate && !w.Unmanaged;
+    if (w.WantFocus) {
+        // A window shown to be used now (a message box) says so with the server's current time,
+        // so that a manager that keeps new windows from stealing the focus from the one last
+        // used still gives it the keyboard.
+        LastActivation = ServerTime();
+        long when = static_cast<long>(LastActivation);
+        XChangeProperty(Dpy, w.Id, Atoms[atNetWmUserTime], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&when), 1);
+    }
     XMapWindow(Dpy, w.Id);
     Raise(w);
 }
@@ -436,15 +535,110 @@ void TX11Driver::TImpl::Restack()
     if (order.empty())
         return;
     if (WindowManagerRunning()) {
-        // The window manager keeps the layers (_NET_WM_STATE_ABOVE); it is only asked to raise.
+        // The window manager keeps the layers of managed windows (_NET_WM_STATE_ABOVE); it is
+        // only asked to raise.
         XRaiseWindow(Dpy, order.front());
-        return;
+    } else {
+        // With nobody managing the screen, stay-on-top is ours to keep: the topmost window goes
+        // above everything and the rest follow below it in order.
+        XRaiseWindow(Dpy, order.front());
+        if (order.size() > 1)
+            XRestackWindows(Dpy, order.data(), static_cast<int>(order.size()));
     }
-    // With nobody managing the screen, stay-on-top is ours to keep: the topmost window goes above
-    // everything and the rest follow below it in order.
-    XRaiseWindow(Dpy, order.front());
-    if (order.size() > 1)
-        XRestackWindows(Dpy, order.data(), static_cast<int>(order.size()));
+    KeepAbove();
+}
+
+Window TX11Driver::TImpl::FrameOf(Window id)
+{
+    // The child of the root that holds the window: itself, or a window manager's frame.
+    for (;;) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(Dpy, id, &rootReturn, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == rootReturn || !parent)
+            return id;
+        id = parent;
+    }
+}
+
+bool TX11Driver::TImpl::Offends(Window id)
+{
+    // Someone else's ordinary window shown above ours. Other programs' unmanaged windows (menus,
+    // tooltips, notifications) come and go above everything and are left alone.
+    XWindowAttributes attrs {};
+    if (!XGetWindowAttributes(Dpy, id, &attrs))
+        return false;
+    return attrs.map_state == IsViewable && !attrs.override_redirect;
+}
+
+void TX11Driver::TImpl::KeepAbove()
+{
+    // Our unmanaged stay-on-top windows, top first, as the window system stacks them.
+    std::vector<Window> ours;
+    for (auto it = RaiseOrder.rbegin(); it != RaiseOrder.rend(); ++it) {
+        TXWindow* w = Find(*it);
+        if (w && w->Id && w->Visible && w->Unmanaged && w->StayOnTop)
+            ours.push_back(w->Id);
+    }
+    if (ours.empty())
+        return;
+    // Our managed windows that belong above them (the message boxes and dialogs, and our other
+    // stay-on-top windows), by the frames a window manager put them in.
+    std::vector<Window> over;
+    for (auto& [h, w] : Windows)
+        if (w.Id && w.Visible && w.Viewable && !w.Unmanaged && (w.Frame == wfDialog || w.StayOnTop))
+            if (Window frame = FrameOf(w.Id))
+                over.push_back(frame);
+
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(Dpy, Root, &rootReturn, &parent, &children, &n))
+        return;
+    std::vector<Window> stack(children, children + n); // bottom first
+    if (children)
+        XFree(children);
+    auto indexOf = [&](Window id) {
+        auto it = std::find(stack.begin(), stack.end(), id);
+        return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
+    };
+    int lowestOver = -1;
+    for (Window f : over) {
+        int i = indexOf(f);
+        if (i >= 0 && (lowestOver < 0 || i < lowestOver))
+            lowestOver = i;
+    }
+    // In place when our windows lie in order right under our boxes (or at the top), with no other
+    // program's ordinary window between.
+    bool inPlace = true;
+    int expect = lowestOver >= 0 ? lowestOver : static_cast<int>(stack.size());
+    for (Window id : ours) {
+        int i = indexOf(id);
+        if (i < 0)
+            return; // not on the server yet
+        if (i >= expect) {
+            inPlace = false;
+            break;
+        }
+        for (int j = i + 1; j < expect && inPlace; ++j)
+            if (std::find(ours.begin(), ours.end(), stack[static_cast<size_t>(j)]) == ours.end() && Offends(stack[static_cast<size_t>(j)]))
+                inPlace = false;
+        expect = i;
+    }
+    if (inPlace)
+        return;
+    if (lowestOver >= 0) {
+        XWindowChanges change {};
+        change.sibling = stack[static_cast<size_t>(lowestOver)];
+        change.stack_mode = Below;
+        XConfigureWindow(Dpy, ours.front(), CWSibling | CWStackMode, &change);
+    } else {
+        XRaiseWindow(Dpy, ours.front());
+    }
+    if (ours.size() > 1)
+        XRestackWindows(Dpy, ours.data(), static_cast<int>(ours.size()));
 }
 
 void TX11Driver::TImpl::FreeImage(TXWindow& w)
@@ -551,10 +745,21 @@ void TX11Driver::TImpl::Drain()
         XNextEvent(Dpy, &ev);
         Process(ev);
     }
+    if (RestackWanted) {
+        RestackWanted = false;
+        KeepAbove();
+    }
 }
 
 void TX11Driver::TImpl::Process(XEvent& ev)
 {
+    if (ev.xany.window == Root) {
+        // Reported by the root: a child was mapped, moved or restacked (also our own windows,
+        // whose own events come separately).
+        if (ev.type == MapNotify || ev.type == ConfigureNotify || ev.type == CirculateNotify)
+            RestackWanted = true;
+        return;
+    }
     TXWindow* w = FindX(ev.xany.window);
     switch (ev.type) {
     case Expose:
@@ -576,6 +781,7 @@ void TX11Driver::TImpl::Process(XEvent& ev)
                 active.xclient.message_type = Atoms[atNetActiveWindow];
                 active.xclient.format = 32;
                 active.xclient.data.l[0] = 1; // from an application
+                active.xclient.data.l[1] = static_cast<long>(LastActivation);
                 XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &active);
             }
         }
@@ -605,17 +811,24 @@ void TX11Driver::TImpl::Process(XEvent& ev)
         TMouseButtonId button = ev.xbutton.button == Button1 ? mbiLeft : ev.xbutton.button == Button2 ? mbiMiddle : mbiRight;
         unsigned held = ev.xbutton.state & (Button1Mask | Button2Mask | Button3Mask);
         unsigned self = Button1Mask << (ev.xbutton.button - Button1);
-        if (down && held == 0)
+        TPoint at = HeldPoint(*w, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root, ev.xbutton.y_root);
+        if (down && held == 0) {
             XGrabPointer(Dpy, w->Id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
                 GrabModeAsync, GrabModeAsync, None, None, ev.xbutton.time);
-        else if (!down && (held & ~self) == 0)
+            at = PlatformPoint(*w, ev.xbutton.x, ev.xbutton.y);
+            Pressed = true;
+            PressRoot = { ev.xbutton.x_root, ev.xbutton.y_root };
+            PressAt = at;
+        } else if (!down && (held & ~self) == 0) {
             XUngrabPointer(Dpy, ev.xbutton.time);
-        InjectMouseButton(button, down, PlatformPoint(*w, ev.xbutton.x, ev.xbutton.y));
+            Pressed = false;
+        }
+        InjectMouseButton(button, down, at);
         break;
     }
     case MotionNotify:
         if (w)
-            InjectMouseMove(PlatformPoint(*w, ev.xmotion.x, ev.xmotion.y));
+            InjectMouseMove(HeldPoint(*w, ev.xmotion.x, ev.xmotion.y, ev.xmotion.x_root, ev.xmotion.y_root));
         break;
     case EnterNotify:
         if (w && ev.xcrossing.mode == NotifyNormal)
@@ -707,7 +920,12 @@ TX11Driver::~TX11Driver() = default;
 
 TPoint TX11Driver::ScreenSize() const
 {
-    return { DisplayWidth(F->Dpy, F->ScreenNumber), DisplayHeight(F->Dpy, F->ScreenNumber) };
+    return { F->Primary.Width(), F->Primary.Height() };
+}
+
+TRect TX11Driver::PrimaryMonitor() const
+{
+    return F->Primary;
 }
 
 std::int64_t TX11Driver::NowMs()
@@ -790,7 +1008,7 @@ void TX11Driver::SetBounds(HWND hwnd, const TRect& bounds)
         return;
     if (sized)
         F->SetSizeHints(*w); // before the resize: a window manager holds the window to its hints
-    XMoveResizeWindow(F->Dpy, w->Id, ClampPosition(bounds.Left), ClampPosition(bounds.Top), ClampSize(bounds.Width()), ClampSize(bounds.Height()));
+    XMoveResizeWindow(F->Dpy, w->Id, F->RootX(bounds.Left), F->RootY(bounds.Top), ClampSize(bounds.Width()), ClampSize(bounds.Height()));
     // The part that has just come onto the screen would show stale pixels until its exposure came
     // back from the server; pushed right behind the move, it never does.
     w->Dirty = true;
@@ -820,7 +1038,7 @@ void TX11Driver::Raise(HWND hwnd, bool activate)
     // A disabled window (the owner of a modal box) never comes above the box.
     if (!w || !w->Id || !w->Visible || !w->Enabled)
         return;
-    w->WantFocus = activate;
+    w->WantFocus = activate && !w->Unmanaged;
     F->Raise(*w);
     if (w->WantFocus && w->Viewable) {
         w->WantFocus = false;
@@ -836,7 +1054,9 @@ void TX11Driver::SetTopmost(HWND hwnd, bool onTop)
     w->StayOnTop = onTop;
     if (!w->Id)
         return;
-    if (w->Viewable)
+    if (w->Unmanaged)
+        ; // no manager holds its layer: KeepAbove does
+    else if (w->Viewable)
         F->SendAboveMessage(*w);
     else
         F->SetStateProperty(*w);
@@ -892,7 +1112,7 @@ bool TX11Driver::Presented(HWND hwnd) const
 TDibImage TX11Driver::GrabScreen()
 {
     TDibImage out;
-    TPoint size = ScreenSize();
+    TPoint size { DisplayWidth(F->Dpy, F->ScreenNumber), DisplayHeight(F->Dpy, F->ScreenNumber) };
     std::unique_ptr<XImage, TDestroyReadImage> image(
         XGetImage(F->Dpy, F->Root, 0, 0, static_cast<unsigned>(size.X), static_cast<unsigned>(size.Y), AllPlanes, ZPixmap));
     if (!image)

@@ -64,7 +64,10 @@ public:
     unsigned long XWindowOf(HWND hwnd) const;
     // True once the window is mapped, exposed and shows its latest pixels.
     bool Presented(HWND hwnd) const;
-    // The whole screen as the X server shows it (32-bit pixel words).
+    // The primary monitor in root coordinates (the platform's screen; its top-left is the
+    // platform's 0, 0).
+    TRect PrimaryMonitor() const;
+    // The whole X screen, all monitors, as the X server shows it (32-bit pixel words).
     TDibImage GrabScreen();
     bool UsesShm() const;
     bool UsesShape() const;

@@ -73,6 +73,8 @@ WPARAM TInput::MouseKeyFlags() const
 void TInput::MouseMove(TPoint screen)
 {
     FCursor = screen;
+    if (WS().Frame.Tracking())
+        return; // the held close box has the pointer
     HWND target = FCapture ? FCapture : WindowAt(screen, true);
     if (!target || (!FCapture && !IsWindowEnabled(WS().Windows.TopLevelOf(target))))
         return;
@@ -85,6 +87,11 @@ void TInput::MouseButton(TMouseButtonId button, bool down, TPoint screen)
     FCursor = screen;
     int vk = button == mbiLeft ? VK_LBUTTON : button == mbiRight ? VK_RBUTTON : VK_MBUTTON;
     FKeys[static_cast<size_t>(vk)] = down;
+    if (WS().Frame.Tracking()) {
+        if (button == mbiLeft && !down)
+            WS().Frame.Released(screen);
+        return;
+    }
     HWND target = FCapture ? FCapture : WindowAt(screen, true);
     if (!target)
         return;

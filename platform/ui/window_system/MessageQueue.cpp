@@ -57,6 +57,9 @@ bool TMessageQueue::PaintPending(HWND filter, HWND& which) const
 
 TMessageQueue::TTimerEntry* TMessageQueue::DueTimer(HWND filter, std::int64_t now)
 {
+    // While a caption button is held, timers wait (the window stays where the press found it).
+    if (WS().Frame.Tracking())
+        return nullptr;
     TTimerEntry* best = nullptr;
     for (TTimerEntry& t : FTimers) {
         if (filter && t.Window != filter)
@@ -70,6 +73,8 @@ TMessageQueue::TTimerEntry* TMessageQueue::DueTimer(HWND filter, std::int64_t no
 std::optional<std::int64_t> TMessageQueue::NextTimerDue() const
 {
     std::optional<std::int64_t> next;
+    if (WS().Frame.Tracking())
+        return next;
     for (const TTimerEntry& t : FTimers)
         if (!next || t.Due < *next)
             next = t.Due;
@@ -218,6 +223,10 @@ void DispatchMessage(const TMsg& msg)
 {
     if (!msg.hwnd)
         return;
+    if (msg.message == WM_NCLBUTTONDOWN && msg.wParam == HTCLOSE) {
+        WS().Frame.Track(msg.hwnd);
+        return;
+    }
     TWindow* w = WS().Windows.Find(msg.hwnd);
     int paintsBefore = w ? w->PaintsBegun : 0;
     SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);

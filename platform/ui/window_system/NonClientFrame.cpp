@@ -2,7 +2,10 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/graphics/TextDraw.h"
+#include "platform/ui/DisplayDriver.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/window_system/Compositor.h"
+#include "platform/ui/window_system/WindowSystemCore.h"
 
 #include <algorithm>
 
@@ -93,15 +96,49 @@ bool TNonClientFrame::LeftButton(const TWindow& w, TPoint inWindow, bool down)
 {
     if (w.Frame == wfNone)
         return false;
-    bool onBox = CloseBoxRect(w).Contains(inWindow);
-    if (down) {
-        FCloseBoxPressed = onBox ? w.Handle : 0;
-    } else if (FCloseBoxPressed == w.Handle) {
-        FCloseBoxPressed = 0;
-        if (onBox)
-            PostMessage(w.Handle, WM_CLOSE, 0, 0);
+    if (down && CloseBoxRect(w).Contains(inWindow)) {
+        FCloseBoxPressed = w.Handle;
+        SetCapture(w.Handle);
+        TPoint screen = w.Bounds.TopLeft() + inWindow;
+        WS().Queue.PostInput({ w.Handle, WM_NCLBUTTONDOWN, HTCLOSE, MakeLParam(screen.X, screen.Y), TMessageQueue::Now() });
+        return true;
     }
     return !ClientRect(w).Contains(inWindow);
+}
+
+void TNonClientFrame::Released(TPoint screen)
+{
+    HWND pressed = FCloseBoxPressed;
+    FCloseBoxPressed = 0;
+    const TWindow* w = WS().Windows.Find(pressed);
+    if (!w)
+        return;
+    if (GetCapture() == pressed)
+        ReleaseCapture();
+    if (CloseBoxRect(*w).Contains(screen - w->Bounds.TopLeft()))
+        PostMessage(pressed, WM_CLOSE, CloseByUser, 0);
+}
+
+void TNonClientFrame::Track(HWND hwnd)
+{
+    while (FCloseBoxPressed == hwnd && !WS().Queue.QuitRequested() && HasDisplayDriver()) {
+        TMsg paint;
+        if (PeekMessage(paint, 0, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            DispatchMessage(paint);
+            continue;
+        }
+        TDisplayDriver& d = DisplayDriver();
+        if (d.VirtualTime()) {
+            std::optional<std::int64_t> next = d.NextScheduledEvent();
+            if (!next)
+                return;
+            if (*next > d.NowMs())
+                d.AdvanceTo(*next);
+            d.WaitForInput(0);
+        } else {
+            d.WaitForInput(-1);
+        }
+    }
 }
 
 void TNonClientFrame::Forget(HWND hwnd)

@@ -3,7 +3,9 @@
 // system draws and handles itself: the tool window's 3-pixel border, its 19-pixel caption bar with
 // the caption text, and the close box. It knows where the client area lies inside a window's
 // pixels, draws the frame into the window's own pixels, and tracks a press on the close box until
-// the release (a release on the box closes the window; elsewhere, nothing).
+// the release (a release on the box closes the window; elsewhere, nothing). As the system's
+// caption buttons do, the held close box is tracked in a modal loop: input and paints go on,
+// timers and posted messages wait (a sliding window stays under the pointer).
 
 #include "platform/graphics/Font.h"
 #include "platform/ui/window_system/WindowTable.h"
@@ -23,8 +25,18 @@ public:
 
     // A left button went down or up at inWindow (window coordinates) on a framed top-level window
     // with nothing capturing the pointer. Returns true when the point lies in the frame, so the
-    // client area hears nothing of it; a release on the box that was pressed posts WM_CLOSE.
+    // client area hears nothing of it. A press on the close box starts tracking it: the window
+    // takes the capture and the modal loop starts when its WM_NCLBUTTONDOWN is dispatched.
     bool LeftButton(const TWindow& w, TPoint inWindow, bool down);
+    // The window whose close box is held, or 0. Timers wait while there is one.
+    HWND Tracking() const { return FCloseBoxPressed; }
+    // The left button came up at screen while the close box is held: tracking ends, and over the
+    // box the window is asked to close (WM_CLOSE).
+    void Released(TPoint screen);
+    // The modal loop of a held close box: runs until the release (on the headless screen, which
+    // holds no button by itself, until nothing more can happen; the press then stays held until
+    // the input API releases it).
+    void Track(HWND hwnd);
     // Forgets a window that goes away.
     void Forget(HWND hwnd);
 

@@ -416,28 +416,38 @@ TEST_P(X11MessageBoxTest, AConfirmationAnswersToTheKeyboard)
 INSTANTIATE_TEST_SUITE_P(Keys, X11MessageBoxTest, ::testing::Values(TKeyAnswer { "Return", mrYes }, TKeyAnswer { "Escape", mrNo }),
     [](const ::testing::TestParamInfo<TKeyAnswer>& p) { return std::string(p.param.Key); });
 
-TEST_F(X11Test, UnderAWindowManagerThatKeepsWindowsOnTheScreenThePlatformKeepsItsOwnPlace)
+TEST_F(X11Test, UnderAWindowManagerThatKeepsWindowsOnTheScreenTheToolWindowIsPlacedByTheProgramAndADialogKeepsItsOwnPlace)
 {
     ASSERT_TRUE(Observer->BecomeClampingWindowManager());
-    TForm* form = MakeForm(Bounds(-150, 100, 300, 200), clWhite);
-    auto* box = new TBox(form, clBlue);
-    box->SetParent(form);
-    box->SetBounds(10, 30, 100, 60);
-    int clicks = 0;
-    box->OnClick = [&](TObject*) { ++clicks; };
-    form->Show();
     auto served = [&](const std::function<bool()>& done) {
         return RunUntil([&] {
             Observer->ServeWindowManager();
             return done();
         });
     };
+    // The tool window is not the manager's to place: it shows exactly where the program puts it,
+    // beyond the screen's edge too, and follows every move at once.
+    TForm* tool = MakeForm(Bounds(-150, 100, 300, 200), clWhite);
+    tool->Show();
+    ASSERT_TRUE(served([&] { return Driver->Presented(tool->Handle()); }));
+    EXPECT_EQ(Observer->Geometry(XWindow(tool)).TopLeft(), TPoint(-150, 100));
+    tool->SetLeft(-120);
+    EXPECT_TRUE(served([&] { return Observer->Geometry(XWindow(tool)).TopLeft() == TPoint(-120, 100); }));
+    tool->Hide();
+
+    // A managed window the manager pulled onto the screen: the program still has it where it put
+    // it, and a click where the control really shows reaches it.
+    TForm* form = MakeForm(Bounds(-150, 100, 300, 200), clWhite, false);
+    form->SetBorderStyle(bsDialog);
+    auto* box = new TBox(form, clBlue);
+    box->SetParent(form);
+    box->SetBounds(10, 30, 100, 60);
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
     ASSERT_TRUE(served([&] { return Driver->Presented(form->Handle()); }));
-    // The manager pulled the window onto the screen; the program still has it where it put it.
     EXPECT_EQ(Observer->Geometry(XWindow(form)).TopLeft(), TPoint(0, 100));
     EXPECT_EQ(form->Left(), -150);
-
-    // A click where the control really shows reaches it.
     TPoint client = ClientOrigin(form->Handle());
     Observer->Click({ client.X + 10 + 50, 100 + client.Y + 30 + 30 });
     EXPECT_TRUE(served([&] { return clicks == 1; }));

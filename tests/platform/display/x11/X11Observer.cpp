@@ -275,6 +275,35 @@ void TX11Observer::Click(TPoint p)
     Sync();
 }
 
+void TX11Observer::Press(TPoint p)
+{
+    PointerTo(p);
+    XTestFakeButtonEvent(FDisplay, 1, True, 0);
+    Sync();
+}
+
+void TX11Observer::Release()
+{
+    XTestFakeButtonEvent(FDisplay, 1, False, 0);
+    Sync();
+}
+
+unsigned long TX11Observer::MapWindow(const TRect& bounds)
+{
+    Window root = DefaultRootWindow(FDisplay);
+    Window w = XCreateSimpleWindow(FDisplay, root, bounds.Left, bounds.Top, static_cast<unsigned>(bounds.Width()),
+        static_cast<unsigned>(bounds.Height()), 0, 0, 0x808080);
+    XMapRaised(FDisplay, w);
+    Sync();
+    return w;
+}
+
+void TX11Observer::RaiseWindow(unsigned long window)
+{
+    XRaiseWindow(FDisplay, window);
+    Sync();
+}
+
 bool TX11Observer::Type(const char* keysymName)
 {
     KeySym sym = XStringToKeysym(keysymName);

@@ -72,6 +72,13 @@ public:
 
     void PointerTo(TPoint p);
     void Click(TPoint p);
+    // The left button held down at p, and let go again where the pointer is.
+    void Press(TPoint p);
+    void Release();
+    // As another program would: a plain window of its own, mapped (above everything when nobody
+    // manages the screen), and raised again later.
+    unsigned long MapWindow(const TRect& bounds);
+    void RaiseWindow(unsigned long window);
     // Presses and releases the key of a keysym name ("Return", "Escape", "a"); false when the
     // server's keyboard has no such key.
     bool Type(const char* keysymName);

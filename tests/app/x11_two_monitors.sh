@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Two monitors side by side on one 3840 x 1080 X screen, the primary one on the right. The program
+# places, slides and rests its window by the primary monitor's coordinates (its top-left corner is
+# the program's 0, 0, so the X server shows every traced position 1920 pixels further right), and
+# the saved-message box is centred on the primary monitor.
+#   x11_two_monitors.sh PAKKORIN DESKTOP-SAMPLER
+set -euo pipefail
+exe="$1"
+sampler="$2"
+for c in Xvfb xdotool xwininfo faketime; do
+  command -v "$c" >/dev/null || { echo "$c is missing"; exit 1; }
+done
+out=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$out"
+}
+trap cleanup EXIT
+exec 3>"$out/display"
+Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=("$!")
+exec 3>&-
+for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$out/display")"
+"$sampler" --monitors "0,0,1920,1080 *1920,0,1920,1080" >"$out/monitors" &
+pids+=("$!")
+for _ in $(seq 100); do grep -q ready "$out/monitors" 2>/dev/null && break; sleep 0.1; done
+grep -q ready "$out/monitors"
+"$sampler" --write-photo "$out/photo.jpg"
+offset=1920
+
+run_side() {
+  local side="$1" minute="$2" dir="$out/$1"
+  mkdir -p "$dir"
+  cp "$out/photo.jpg" "$dir/photo.jpg"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    PAKKORIN_PLATFORM="x11:trace=$dir/trace" setsid faketime -f "@2026-12-11 10:$minute:30" "$exe" "$dir/photo.jpg" 2>"$dir/stderr" &
+  local pid=$! # faketime's, whose group holds the program
+  "$sampler" --caption "パッコでパンチ！" --out "$dir/samples" --pid "$pid" --timeout 20000 &
+  local spid=$!
+  local box=""
+  for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ -z "$box" ] && grep -q '^beep' "$dir/trace" 2>/dev/null; then
+      sleep 0.3
+      local id
+      id=$(xdotool search --name '^パッコパンチ$' 2>/dev/null | head -n1)
+      box=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x+int(w/2), y+int(h/2)}')
+      xdotool key Return
+    fi
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then kill -- "-$pid"; echo "$side: the run did not end"; exit 1; fi
+  wait "$pid"
+  wait "$spid" || true
+
+  # Every position the server showed is a traced one, 1920 pixels to the right; the first is the
+  # one the window was shown at.
+  local traced shown first strays
+  traced=$(awk -F'\t' -v o=$offset '$1=="move" && $2=="MainForm1" {print $3+o" "$4}' "$dir/trace" | sort -u)
+  shown=$(awk -F'\t' -v o=$offset '$1=="show" && $2=="MainForm1" {exit} $1=="move" && $2=="MainForm1" {p=$3+o" "$4} END {print p}' "$dir/trace")
+  first=$(awk '$1!="#" && $4==1 {print $2" "$3; exit}' "$dir/samples")
+  [ "$first" = "$shown" ] || { echo "$side: first seen at '$first', shown at '$shown'"; exit 1; }
+  strays=$(awk '$1!="#" && $4==1 {print $2" "$3}' "$dir/samples" | sort -u | comm -23 - <(echo "$traced"))
+  [ -z "$strays" ] || { echo "$side: seen at untraced positions: $strays"; exit 1; }
+  # At rest within 31 pixels past the primary monitor's centre, by its own width.
+  local width rest
+  width=$(awk -F'\t' '$1=="size" && $2=="MainForm1" {w=$3} END {print w}' "$dir/trace")
+  rest=$(awk -F'\t' '$1=="move" && $2=="MainForm1" {l=$3} END {print l}' "$dir/trace")
+  local cx=$(((1920 - width) / 2))
+  if [ "$rest" -lt $((cx - 31)) ] || [ "$rest" -gt $((cx + 31)) ]; then
+    echo "$side: came to rest at $rest, not by the primary monitor's centre $cx"
+    exit 1
+  fi
+  # The box is centred on the primary monitor.
+  read -r bx by <<<"$box"
+  if [ $((bx - (offset + 960))) -lt -1 ] || [ $((bx - (offset + 960))) -gt 1 ] || [ $((by - 540)) -lt -1 ] || [ $((by - 540)) -gt 1 ]; then
+    echo "$side: the box's centre is at $box, not at the primary monitor's centre $((offset + 960)) 540"
+    exit 1
+  fi
+  grep -q $'^exit\t0$' "$dir/trace"
+}
+run_side left 45
+run_side right 15
+echo "placed, slid and rested by the primary monitor; the box centred on it"

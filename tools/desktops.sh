@@ -1,0 +1,326 @@
+#!/usr/bin/env bash
+# The desktop matrix: the program tried as a person would try it, on real window managers.
+#
+#   tools/desktops.sh [--all] [--build DIR] [--keep] [MANAGER...]
+#
+# Managers: none openbox xfwm4 xfwm4-compositor icewm mutter kwin weston mutter-wayland.
+# Without names it runs none, openbox, xfwm4, icewm and weston (the set ./test.sh runs); --all runs
+# every one. For each manager it starts a private 1920 x 1080 server (Xvfb, or the XWayland of a
+# headless Wayland compositor) on a display the server picks itself, the manager, and an xterm over
+# the middle of the screen. Then both editions are run on a photograph from each entry side (the
+# minute set with faketime) while desktop-sampler records where the X server really shows the main
+# window; the xterm is raised in mid-slide; the box is answered with Return. A second run per
+# edition clicks the close box with a 150 ms hold. The checks, one column each:
+#
+#   first   the first position the window is seen at is the traced position it was shown at
+#   every   every position seen is a traced position (no clamp, hold or flash elsewhere)
+#   above   the window is above the xterm after the xterm was raised
+#   box     the saved-message box has the keyboard focus and Return closes it
+#   exit    the program exits 0
+#   stamp   the stamp is byte for byte the headless stamp of the same picture
+#   close   the close box, held 150 ms, ends the run without a stamp
+#
+# A cell is "ok" or the number of failed runs out of all runs. The exit status is 0 only when every
+# cell of every manager that could run is ok; a manager that cannot start is shown as such (and
+# fails the matrix). Installs what is missing from Debian packages first.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root_dir=$(pwd)
+
+build=build
+keep=0
+managers=()
+for arg in "$@"; do
+  case "$arg" in
+    --all) managers=(none openbox xfwm4 xfwm4-compositor icewm mutter kwin weston mutter-wayland) ;;
+    --keep) keep=1 ;;
+    --build=*) build="${arg#--build=}" ;;
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) managers+=("$arg") ;;
+  esac
+done
+[ ${#managers[@]} -gt 0 ] || managers=(none openbox xfwm4 icewm weston)
+
+# What the matrix needs beyond the build itself, by the command that shows it is there.
+need_packages() {
+  local -A by_command=(
+    [Xvfb]=xvfb [xdotool]=xdotool [xterm]=xterm [faketime]=faketime [xprop]=x11-utils
+    [dbus-run-session]=dbus-bin [dbus-launch]=dbus-x11
+  )
+  local m
+  for m in "${managers[@]}"; do
+    case "$m" in
+      openbox) by_command[openbox]=openbox ;;
+      xfwm4|xfwm4-compositor) by_command[xfwm4]=xfwm4 ;;
+      icewm) by_command[icewm]=icewm ;;
+      mutter|mutter-wayland) by_command[mutter]=mutter; by_command[Xwayland]=xwayland ;;
+      kwin) by_command[kwin_x11]=kwin-x11 ;;
+      weston) by_command[weston]=weston; by_command[Xwayland]=xwayland ;;
+    esac
+  done
+  local missing=() c
+  for c in "${!by_command[@]}"; do
+    command -v "$c" >/dev/null 2>&1 || missing+=("${by_command[$c]}")
+  done
+  # The project's installer takes what is missing of a list.
+  [ ${#missing[@]} -eq 0 ] || (source tools/setup.sh && pakkorin_apt_install "${missing[@]}")
+}
+need_packages
+
+if [ ! -x "$build/pakkorin" ] || [ ! -x "$build/pakkorin-ura" ] || [ ! -x "$build/desktop-sampler" ]; then
+  cmake --build "$build" -j "$(nproc)" --target pakkorin pakkorin-ura desktop-sampler >/dev/null || exit 1
+fi
+sampler="$root_dir/$build/desktop-sampler"
+
+work=$(mktemp -d /tmp/pakkorin-desktops.XXXXXX)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  if [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+"$sampler" --write-photo "$work/photo.jpg" || exit 1
+
+# Edition: executable, caption of the main window, stamp prefix.
+declare -A exe=([standard]="$root_dir/$build/pakkorin" [reverse]="$root_dir/$build/pakkorin-ura")
+declare -A caption=([standard]="パッコでパンチ！" [reverse]="裏パッコでパンチ！")
+declare -A prefix=([standard]="パッコパンチ ～ " [reverse]="裏パッコパンチ ～ ")
+# Entry side by the wall clock's quarter hour.
+declare -A minute=([top]=00 [right]=15 [bottom]=30 [left]=45)
+sides=(top right bottom left)
+
+# The headless stamps, the reference for every desktop.
+for ed in standard reverse; do
+  mkdir -p "$work/headless-$ed"
+  cp "$work/photo.jpg" "$work/headless-$ed/photo.jpg"
+  PAKKORIN_PLATFORM="headless:screen=1920x1080:answer=no" "${exe[$ed]}" "$work/headless-$ed/photo.jpg" >/dev/null 2>&1
+done
+
+# Waits up to a number of tenths of a second for a file to have something in it.
+wait_for_file() {
+  local file="$1" tenths="$2" i
+  for i in $(seq "$tenths"); do
+    [ -s "$file" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the server for a manager; sets display and server_pid, or returns 1.
+start_server() {
+  local m="$1" dir="$2"
+  display=""
+  server_pid=""
+  unset XAUTHORITY
+  case "$m" in
+    weston)
+      # Weston's headless backend has no seat, and this Xwayland aborts on synthetic input without
+      # one; on its X11 backend, inside a private Xvfb, weston has a seat with a keyboard and a
+      # pointer. The program still talks to weston's XWayland only.
+      start_server none "$dir" || return 1
+      local outer="$display"
+      mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
+      DISPLAY="$outer" XDG_RUNTIME_DIR="$dir/xdg" setsid weston --backend=x11-backend.so --width=1920 --height=1080 --xwayland \
+        --socket=wayland-desk --idle-time=0 --log="$dir/weston.log" >/dev/null 2>&1 &
+      server_pid=$!
+      pids+=("$server_pid")
+      # Weston's XWayland takes the first free display and says which in its log.
+      local i
+      display=""
+      for i in $(seq 100); do
+        display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$dir/weston.log" 2>/dev/null | head -n1)
+        [ -n "$display" ] && break
+        sleep 0.1
+      done
+      [ -n "$display" ] || return 1
+      ;;
+    mutter-wayland)
+      mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
+      # Mutter starts its Xwayland and runs the given command with DISPLAY pointing at it.
+      XDG_RUNTIME_DIR="$dir/xdg" setsid dbus-run-session -- mutter --wayland --headless --virtual-monitor 1920x1080 \
+        --wayland-display=wayland-desk -- sh -c "echo \$DISPLAY \$XAUTHORITY > '$dir/display'; exec sleep 100000" >"$dir/mutter.log" 2>&1 &
+      server_pid=$!
+      pids+=("$server_pid")
+      wait_for_file "$dir/display" 150 || return 1
+      read -r display xauthority <"$dir/display"
+      # The Xwayland of mutter wants its cookie.
+      export XAUTHORITY="$xauthority"
+      ;;
+    *)
+      exec 3>"$dir/displayfd"
+      setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+      server_pid=$!
+      exec 3>&-
+      pids+=("$server_pid")
+      wait_for_file "$dir/displayfd" 100 || return 1
+      display=":$(head -n1 "$dir/displayfd")"
+      ;;
+  esac
+  # The server answers.
+  for i in $(seq 100); do
+    DISPLAY="$display" xprop -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the window manager on $display and waits until it has taken the screen.
+start_manager() {
+  local m="$1" dir="$2" cmd=()
+  case "$m" in
+    none|weston|mutter-wayland) return 0 ;;
+    openbox) cmd=(openbox --sm-disable) ;;
+    xfwm4) cmd=(xfwm4 --compositor=off --sm-client-disable) ;;
+    xfwm4-compositor) cmd=(xfwm4 --compositor=on --sm-client-disable) ;;
+    icewm) cmd=(icewm) ;;
+    mutter) cmd=(dbus-run-session -- mutter --x11 --replace) ;;
+    kwin) cmd=(dbus-run-session -- kwin_x11 --replace) ;;
+  esac
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$dir/xdg" setsid "${cmd[@]}" >"$dir/manager.log" 2>&1 &
+  pids+=("$!")
+  mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
+  local i
+  for i in $(seq 200); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Runs one edition from one side; writes the results of the checks into $run/result.
+run_one() {
+  local ed="$1" side="$2" run="$3" close_click="$4"
+  mkdir -p "$run"
+  cp "$work/photo.jpg" "$run/photo.jpg"
+  local when="2026-12-11 10:${minute[$side]}:30"
+  local extra=(--raise-after 4)
+  [ "$close_click" = 1 ] && extra=(--click-close 150)
+  # The sampler watches before the program starts, so that it sees the window's first frame.
+  DISPLAY="$display" "$sampler" --caption "${caption[$ed]}" --out "$run/samples" --xterm "$xterm" \
+    --timeout 20000 "${extra[@]}" 2>"$run/sampler.err" &
+  local spid=$!
+  sleep 0.1
+  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    setsid faketime -f "@$when" "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
+  # faketime runs the program as its child: the whole group goes when the run hangs.
+  local pid=$!
+  local focus="" answered=0 i
+  for i in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ "$answered" = 0 ] && grep -q '^beep' "$run/trace" 2>/dev/null; then
+      sleep 0.3
+      focus=$(DISPLAY="$display" xdotool getwindowfocus getwindowname 2>/dev/null)
+      DISPLAY="$display" xdotool key Return 2>/dev/null
+      answered=1
+    fi
+    sleep 0.05
+  done
+  local rc
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    rc=hang
+  else
+    wait "$pid" 2>/dev/null
+    rc=$?
+  fi
+  for i in $(seq 20); do kill -0 "$spid" 2>/dev/null || break; sleep 0.05; done
+  kill "$spid" 2>/dev/null
+  wait "$spid" 2>/dev/null
+  echo "$focus" >"$run/focus"
+  echo "$rc" >"$run/rc"
+
+  local stamp="$run/${prefix[$ed]}photo.jpg"
+  local traced shown
+  traced=$(awk -F'\t' '$1=="move" && $2=="MainForm1" {print $3" "$4}' "$run/trace" 2>/dev/null | sort -u)
+  shown=$(awk -F'\t' '$1=="show" && $2=="MainForm1" {exit} $1=="move" && $2=="MainForm1" {p=$3" "$4} END {print p}' "$run/trace" 2>/dev/null)
+  local first every above box ex st cl
+  if [ "$close_click" = 1 ]; then
+    # Ended by itself, the close seen as the user's, and nothing saved.
+    if [ "$rc" != hang ] && grep -q $'^close\tMainForm1\tuser' "$run/trace" 2>/dev/null && [ ! -e "$stamp" ]; then cl=ok; else cl=FAIL; fi
+    echo "close=$cl" >"$run/result"
+    return
+  fi
+  local first_seen
+  first_seen=$(awk '$1!="#" && $4==1 {print $2" "$3; exit}' "$run/samples" 2>/dev/null)
+  [ -n "$first_seen" ] && [ "$first_seen" = "$shown" ] && first=ok || first=FAIL
+  local strays
+  strays=$(awk '$1!="#" && $4==1 {print $2" "$3}' "$run/samples" 2>/dev/null | sort -u | comm -23 - <(echo "$traced"))
+  [ -n "$first_seen" ] && [ -z "$strays" ] && every=ok || every=FAIL
+  echo "$strays" >"$run/strays"
+  # Above the xterm from 100 ms after the raise on, and whenever something comes over it later
+  # (a manager raising the window it activates, say), back above within 100 ms or gone by then.
+  local stays_above
+  stays_above=$(awk '$1=="#" && $2=="raise" {r=$3; next} $1=="#" && $2=="end" {e=$3; next} $1=="#" {next}
+    r=="" || $1<r+100 {a=$5; next}
+    !late {late=1; if (a!="1") {under=r+100}}
+    $5=="1" && under!="" {if ($1-under>100) bad=1; under=""}
+    $5!="1" && under=="" {under=$1}
+    END {if (under!="" && (e=="" || e-under>100)) bad=1; print (r=="" || !late || bad) ? "no" : "yes"}' "$run/samples" 2>/dev/null)
+  [ "$stays_above" = yes ] && above=ok || above=FAIL
+  [ "$focus" = "パッコパンチ" ] && grep -q $'^msgbox\t.*\tOK$' "$run/trace" 2>/dev/null && box=ok || box=FAIL
+  [ "$rc" = 0 ] && grep -q $'^exit\t0$' "$run/trace" 2>/dev/null && ex=ok || ex=FAIL
+  cmp -s "$stamp" "$work/headless-$ed/${prefix[$ed]}photo.jpg" && st=ok || st=FAIL
+  echo "first=$first every=$every above=$above box=$box exit=$ex stamp=$st" >"$run/result"
+}
+
+checks=(first every above box exit stamp close)
+declare -A table
+overall=0
+for m in "${managers[@]}"; do
+  dir="$work/$m"
+  mkdir -p "$dir/xdg"
+  chmod 700 "$dir/xdg"
+  pids_before=${#pids[@]}
+  if ! start_server "$m" "$dir" || ! start_manager "$m" "$dir"; then
+    table[$m]="could not start (see $dir)"
+    overall=1
+  else
+    DISPLAY="$display" setsid xterm -geometry 100x40+560+300 -e sleep 100000 >/dev/null 2>&1 &
+    pids+=("$!")
+    xterm=""
+    for i in $(seq 100); do
+      xterm=$(DISPLAY="$display" xdotool search --classname xterm 2>/dev/null | head -n1)
+      [ -n "$xterm" ] && break
+      sleep 0.1
+    done
+    [ -n "$xterm" ] || xterm=0
+    sleep 0.5
+    for ed in standard reverse; do
+      for side in "${sides[@]}"; do
+        run_one "$ed" "$side" "$dir/$ed-$side" 0
+      done
+      run_one "$ed" left "$dir/$ed-close" 1
+    done
+    # Each check over every run of this manager.
+    for c in "${checks[@]}"; do
+      total=0 failed=0
+      for r in "$dir"/*/result; do
+        v=$(tr ' ' '\n' <"$r" | sed -n "s/^$c=//p")
+        [ -n "$v" ] || continue
+        total=$((total + 1))
+        [ "$v" = ok ] || failed=$((failed + 1))
+      done
+      if [ "$failed" = 0 ]; then table[$m,$c]=ok; else table[$m,$c]="$failed/$total"; overall=1; fi
+    done
+  fi
+  # This manager's processes end before the next manager starts.
+  for ((i = ${#pids[@]} - 1; i >= pids_before; --i)); do kill -- "-${pids[$i]}" 2>/dev/null; wait "${pids[$i]}" 2>/dev/null; done
+  pids=("${pids[@]:0:$pids_before}")
+done
+
+printf '%-18s' manager
+for c in "${checks[@]}"; do printf '%-8s' "$c"; done
+echo
+for m in "${managers[@]}"; do
+  printf '%-18s' "$m"
+  if [ -n "${table[$m]:-}" ]; then
+    echo "${table[$m]}"
+    continue
+  fi
+  for c in "${checks[@]}"; do printf '%-8s' "${table[$m,$c]}"; done
+  echo
+done
+exit $overall
