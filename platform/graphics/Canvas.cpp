@@ -92,12 +92,13 @@ void AddSpan(std::vector<TSurfaceSpan>& spans, long long y, long long left, long
 // Brackets one primitive: OnChanging first; the context's own change notification is held back
 // while the primitive runs (a picture drawn through raw calls would report each of them) and
 // given once at the end, followed by OnChange. Nested primitives (a graphic drawing itself
-// through the canvas) report nothing of their own.
+// through the canvas) report nothing of their own. The end is reported by Report(), not by the
+// destructor: change handlers are the program's code and may throw, and a destructor only puts
+// the canvas back. A primitive left by an exception reports nothing.
 class TCanvas::TDrawScope {
 public:
     explicit TDrawScope(TCanvas& canvas)
         : FCanvas(canvas)
-        , FExceptions(std::uncaught_exceptions())
     {
         if (FCanvas.FDrawDepth++ > 0)
             return;
@@ -107,29 +108,45 @@ public:
         if (FContext)
             FHeld = std::exchange(FContext->OnChanged, nullptr);
     }
-    ~TDrawScope() noexcept(false)
+    ~TDrawScope() { Restore(); }
+    TDrawScope(const TDrawScope&) = delete;
+    TDrawScope& operator=(const TDrawScope&) = delete;
+
+    void Report()
     {
-        --FCanvas.FDrawDepth;
+        Restore();
         if (!FOuter)
-            return;
-        if (FContext)
-            FContext->OnChanged = std::move(FHeld);
-        if (std::uncaught_exceptions() != FExceptions)
             return;
         if (FContext)
             FContext->Changed();
         FCanvas.Changed();
     }
-    TDrawScope(const TDrawScope&) = delete;
-    TDrawScope& operator=(const TDrawScope&) = delete;
 
 private:
+    void Restore() noexcept
+    {
+        if (FRestored)
+            return;
+        FRestored = true;
+        --FCanvas.FDrawDepth;
+        if (FOuter && FContext)
+            FContext->OnChanged = std::move(FHeld);
+    }
+
     TCanvas& FCanvas;
-    int FExceptions;
     bool FOuter = false;
+    bool FRestored = false;
     TDeviceContext* FContext = nullptr;
     std::function<void()> FHeld;
 };
+
+template <class F>
+void TCanvas::Drawing(F&& body)
+{
+    TDrawScope scope(*this);
+    body();
+    scope.Report();
+}
 
 TCanvas::TCanvas()
 {
@@ -219,10 +236,11 @@ void TCanvas::FillRect(const TRect& rect)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    if (FBrush.Style() == bsClear)
-        return;
-    PaintSurfaceRect(*FHandle, ToSurfaceRect(rect, FHandle->Origin), FBrush.Color(), PatCopyIndex);
+    Drawing([&] {
+        if (FBrush.Style() == bsClear)
+            return;
+        PaintSurfaceRect(*FHandle, ToSurfaceRect(rect, FHandle->Origin), FBrush.Color(), PatCopyIndex);
+    });
 }
 
 void TCanvas::FrameRect(const TRect& rect)
@@ -231,22 +249,23 @@ void TCanvas::FrameRect(const TRect& rect)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    if (rect.IsEmpty() || FBrush.Style() == bsClear)
-        return;
-    TRect r = ToSurfaceRect(rect, FHandle->Origin);
-    TRect clip = WritableArea(*FHandle);
-    std::vector<TSurfaceSpan> spans;
-    for (int y = std::max(r.Top, clip.Top); y < std::min(r.Bottom, clip.Bottom); ++y) {
-        if (y == r.Top || y == r.Bottom - 1) {
-            spans.push_back({ y, r.Left, r.Right });
-        } else {
-            spans.push_back({ y, r.Left, r.Left + 1 });
-            if (r.Right - 1 > r.Left)
-                spans.push_back({ y, r.Right - 1, r.Right });
+    Drawing([&] {
+        if (rect.IsEmpty() || FBrush.Style() == bsClear)
+            return;
+        TRect r = ToSurfaceRect(rect, FHandle->Origin);
+        TRect clip = WritableArea(*FHandle);
+        std::vector<TSurfaceSpan> spans;
+        for (int y = std::max(r.Top, clip.Top); y < std::min(r.Bottom, clip.Bottom); ++y) {
+            if (y == r.Top || y == r.Bottom - 1) {
+                spans.push_back({ y, r.Left, r.Right });
+            } else {
+                spans.push_back({ y, r.Left, r.Left + 1 });
+                if (r.Right - 1 > r.Left)
+                    spans.push_back({ y, r.Right - 1, r.Right });
+            }
         }
-    }
-    PaintSurfaceSpans(*FHandle, spans, FBrush.Color(), PatCopyIndex);
+        PaintSurfaceSpans(*FHandle, spans, FBrush.Color(), PatCopyIndex);
+    });
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
@@ -255,65 +274,66 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    if (right == left || bottom == top)
-        return;
-    TDeviceContext& dc = *FHandle;
-    long long l = static_cast<long long>(left) + dc.Origin.X, t = static_cast<long long>(top) + dc.Origin.Y;
-    long long r = static_cast<long long>(right) + dc.Origin.X, b = static_cast<long long>(bottom) + dc.Origin.Y;
-    std::uint8_t index = PenModeRopIndex(FPen.Mode());
-    bool fill = FBrush.Style() != bsClear;
-    TRect clip = WritableArea(dc);
+    Drawing([&] {
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
+        if (right == left || bottom == top)
+            return;
+        TDeviceContext& dc = *FHandle;
+        long long l = static_cast<long long>(left) + dc.Origin.X, t = static_cast<long long>(top) + dc.Origin.Y;
+        long long r = static_cast<long long>(right) + dc.Origin.X, b = static_cast<long long>(bottom) + dc.Origin.Y;
+        std::uint8_t index = PenModeRopIndex(FPen.Mode());
+        bool fill = FBrush.Style() != bsClear;
+        TRect clip = WritableArea(dc);
 
-    if (FPen.Style() == psClear) {
-        if (fill)
-            PaintSurfaceRect(dc, { ClampToInt(l), ClampToInt(t), ClampToInt(r - 1), ClampToInt(b - 1) }, FBrush.Color(), index);
-        return;
-    }
-
-    int w = std::max(1, FPen.Width());
-    if (w == 1 && DashPatternFor(FPen.Style())) {
-        if (fill)
-            PaintSurfaceRect(dc, { ClampToInt(l + 1), ClampToInt(t + 1), ClampToInt(r - 1), ClampToInt(b - 1) }, FBrush.Color(), index);
-        const TPoint corners[5] = { { left, top }, { right - 1, top }, { right - 1, bottom - 1 }, { left, bottom - 1 }, { left, top } };
-        long long phase = 0;
-        for (int i = 0; i < 4; ++i)
-            phase += DrawSegment(corners[i], corners[i + 1], phase);
-        return;
-    }
-
-    // The outline is the band between outer and hole; the inside is what the hole leaves of the
-    // rectangle's interior, so no pixel is mixed twice.
-    long long ol, ot, orr, ob, hl, ht, hr, hb;
-    if (FPen.Style() == psInsideFrame) {
-        ol = l, ot = t, orr = r, ob = b;
-        hl = l + w, ht = t + w, hr = r - w, hb = b - w;
-    } else {
-        long long h = w / 2;
-        ol = l - h, ot = t - h, orr = r - 1 - h + w, ob = b - 1 - h + w;
-        hl = l - h + w, ht = t - h + w, hr = r - 1 - h, hb = b - 1 - h;
-    }
-    bool hole = hl < hr && ht < hb;
-    long long rowFirst = std::max<long long>(ot, clip.Top), rowLast = std::min<long long>(ob, clip.Bottom);
-    std::vector<TSurfaceSpan> border, inside;
-    long long il = std::max(l + 1, hl), it = std::max(t + 1, ht), ir = std::min(r - 1, hr), ib = std::min(b - 1, hb);
-    for (long long y = rowFirst; y < rowLast; ++y) {
-        if (hole && y >= ht && y < hb) {
-            AddSpan(border, y, ol, hl);
-            AddSpan(border, y, hr, orr);
-        } else {
-            AddSpan(border, y, ol, orr);
+        if (FPen.Style() == psClear) {
+            if (fill)
+                PaintSurfaceRect(dc, { ClampToInt(l), ClampToInt(t), ClampToInt(r - 1), ClampToInt(b - 1) }, FBrush.Color(), index);
+            return;
         }
-        if (fill && hole && y >= it && y < ib)
-            AddSpan(inside, y, il, ir);
-    }
-    if (!inside.empty())
-        PaintSurfaceSpans(dc, inside, FBrush.Color(), index);
-    PaintSurfaceSpans(dc, border, FPen.Color(), index);
+
+        int w = std::max(1, FPen.Width());
+        if (w == 1 && DashPatternFor(FPen.Style())) {
+            if (fill)
+                PaintSurfaceRect(dc, { ClampToInt(l + 1), ClampToInt(t + 1), ClampToInt(r - 1), ClampToInt(b - 1) }, FBrush.Color(), index);
+            const TPoint corners[5] = { { left, top }, { right - 1, top }, { right - 1, bottom - 1 }, { left, bottom - 1 }, { left, top } };
+            long long phase = 0;
+            for (int i = 0; i < 4; ++i)
+                phase += DrawSegment(corners[i], corners[i + 1], phase);
+            return;
+        }
+
+        // The outline is the band between outer and hole; the inside is what the hole leaves of the
+        // rectangle's interior, so no pixel is mixed twice.
+        long long ol, ot, orr, ob, hl, ht, hr, hb;
+        if (FPen.Style() == psInsideFrame) {
+            ol = l, ot = t, orr = r, ob = b;
+            hl = l + w, ht = t + w, hr = r - w, hb = b - w;
+        } else {
+            long long h = w / 2;
+            ol = l - h, ot = t - h, orr = r - 1 - h + w, ob = b - 1 - h + w;
+            hl = l - h + w, ht = t - h + w, hr = r - 1 - h, hb = b - 1 - h;
+        }
+        bool hole = hl < hr && ht < hb;
+        long long rowFirst = std::max<long long>(ot, clip.Top), rowLast = std::min<long long>(ob, clip.Bottom);
+        std::vector<TSurfaceSpan> border, inside;
+        long long il = std::max(l + 1, hl), it = std::max(t + 1, ht), ir = std::min(r - 1, hr), ib = std::min(b - 1, hb);
+        for (long long y = rowFirst; y < rowLast; ++y) {
+            if (hole && y >= ht && y < hb) {
+                AddSpan(border, y, ol, hl);
+                AddSpan(border, y, hr, orr);
+            } else {
+                AddSpan(border, y, ol, orr);
+            }
+            if (fill && hole && y >= it && y < ib)
+                AddSpan(inside, y, il, ir);
+        }
+        if (!inside.empty())
+            PaintSurfaceSpans(dc, inside, FBrush.Color(), index);
+        PaintSurfaceSpans(dc, border, FPen.Color(), index);
+    });
 }
 
 // ---- lines ------------------------------------------------------------------------------------------
@@ -326,8 +346,9 @@ void TCanvas::LineTo(int x, int y)
     FPenPos = { x, y };
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    DrawSegment(from, { x, y }, 0);
+    Drawing([&] {
+        DrawSegment(from, { x, y }, 0);
+    });
 }
 
 long long TCanvas::DrawSegment(TPoint from, TPoint to, long long phase)
@@ -443,13 +464,14 @@ void TCanvas::SetPixels(int x, int y, TColor color)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    TDeviceContext& dc = *FHandle;
-    long long sx = static_cast<long long>(x) + dc.Origin.X, sy = static_cast<long long>(y) + dc.Origin.Y;
-    TRect area = WritableArea(dc);
-    if (sx < area.Left || sx >= area.Right || sy < area.Top || sy >= area.Bottom)
-        return;
-    dc.Surface->SetPixelWord(static_cast<int>(sx), static_cast<int>(sy), ColorToPixelWord(ColorToRGB(color) & 0xFFFFFF));
+    Drawing([&] {
+        TDeviceContext& dc = *FHandle;
+        long long sx = static_cast<long long>(x) + dc.Origin.X, sy = static_cast<long long>(y) + dc.Origin.Y;
+        TRect area = WritableArea(dc);
+        if (sx < area.Left || sx >= area.Right || sy < area.Top || sy >= area.Bottom)
+            return;
+        dc.Surface->SetPixelWord(static_cast<int>(sx), static_cast<int>(sy), ColorToPixelWord(ColorToRGB(color) & 0xFFFFFF));
+    });
 }
 
 // ---- pictures -------------------------------------------------------------------------------------------
@@ -462,11 +484,12 @@ void TCanvas::Draw(int x, int y, TGraphic& graphic)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    long long right = static_cast<long long>(x) + graphic.Width(), bottom = static_cast<long long>(y) + graphic.Height();
-    if (right > INT_MAX || bottom > INT_MAX)
-        return; // lies beyond any surface
-    graphic.Draw(*this, { x, y, static_cast<int>(right), static_cast<int>(bottom) });
+    Drawing([&] {
+        long long right = static_cast<long long>(x) + graphic.Width(), bottom = static_cast<long long>(y) + graphic.Height();
+        if (right > INT_MAX || bottom > INT_MAX)
+            return; // lies beyond any surface
+        graphic.Draw(*this, { x, y, static_cast<int>(right), static_cast<int>(bottom) });
+    });
 }
 
 void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic)
@@ -477,8 +500,9 @@ void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    graphic.Draw(*this, rect);
+    Drawing([&] {
+        graphic.Draw(*this, rect);
+    });
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect)
@@ -488,11 +512,12 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
     if (!ready)
         return;
     HDC src = source.Handle();
-    TDrawScope scope(*this);
-    TBlitOptions options;
-    options.PaletteColours = true;
-    StretchBltEx(FHandle, dest.Left, dest.Top, dest.Width(), dest.Height(), src, sourceRect.Left, sourceRect.Top,
-        sourceRect.Width(), sourceRect.Height(), FCopyMode, options);
+    Drawing([&] {
+        TBlitOptions options;
+        options.PaletteColours = true;
+        StretchBltEx(FHandle, dest.Left, dest.Top, dest.Width(), dest.Height(), src, sourceRect.Left, sourceRect.Top,
+            sourceRect.Width(), sourceRect.Height(), FCopyMode, options);
+    });
 }
 
 // ---- text ------------------------------------------------------------------------------------------------
@@ -503,12 +528,13 @@ void TCanvas::TextOut(int x, int y, std::string_view text)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    TDeviceContext& dc = *FHandle;
-    dc.BkMode = FBrush.Style() == bsClear ? bkTransparent : bkOpaque;
-    dc.BkColor = ColorToRGB(FBrush.Color());
-    TextOutDC(dc, FFont.Spec(), ColorToRGB(FFont.Color()), x, y, text);
-    FPenPos = { x + GetTextExtent(FFont.Spec(), text).X, y };
+    Drawing([&] {
+        TDeviceContext& dc = *FHandle;
+        dc.BkMode = FBrush.Style() == bsClear ? bkTransparent : bkOpaque;
+        dc.BkColor = ColorToRGB(FBrush.Color());
+        TextOutDC(dc, FFont.Spec(), ColorToRGB(FFont.Color()), x, y, text);
+        FPenPos = { x + GetTextExtent(FFont.Spec(), text).X, y };
+    });
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text)
@@ -517,24 +543,25 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text)
     assert(ready && "drawing on a canvas without a device context");
     if (!ready)
         return;
-    TDrawScope scope(*this);
-    TDeviceContext& dc = *FHandle;
-    if (FBrush.Style() != bsClear)
-        PaintSurfaceRect(dc, ToSurfaceRect(rect, dc.Origin), FBrush.Color(), PatCopyIndex);
-    TRect savedClip = dc.ClipRect;
-    TBkMode savedMode = dc.BkMode;
-    dc.ClipRect.Intersect(ToSurfaceRect(rect, dc.Origin));
-    dc.BkMode = bkTransparent;
-    try {
-        if (!dc.ClipRect.IsEmpty())
-            TextOutDC(dc, FFont.Spec(), ColorToRGB(FFont.Color()), x, y, text);
-    } catch (...) {
+    Drawing([&] {
+        TDeviceContext& dc = *FHandle;
+        if (FBrush.Style() != bsClear)
+            PaintSurfaceRect(dc, ToSurfaceRect(rect, dc.Origin), FBrush.Color(), PatCopyIndex);
+        TRect savedClip = dc.ClipRect;
+        TBkMode savedMode = dc.BkMode;
+        dc.ClipRect.Intersect(ToSurfaceRect(rect, dc.Origin));
+        dc.BkMode = bkTransparent;
+        try {
+            if (!dc.ClipRect.IsEmpty())
+                TextOutDC(dc, FFont.Spec(), ColorToRGB(FFont.Color()), x, y, text);
+        } catch (...) {
+            dc.ClipRect = savedClip;
+            dc.BkMode = savedMode;
+            throw;
+        }
         dc.ClipRect = savedClip;
         dc.BkMode = savedMode;
-        throw;
-    }
-    dc.ClipRect = savedClip;
-    dc.BkMode = savedMode;
+    });
 }
 
 TPoint TCanvas::TextExtent(std::string_view text)

@@ -139,6 +139,9 @@ protected:
 
 private:
     class TDrawScope;
+    // Runs one primitive inside a TDrawScope and reports the change when it ends normally.
+    template <class F>
+    void Drawing(F&& body);
     enum : unsigned { stBrushValid = 1, stFontValid = 2, stAllValid = 3 };
     // Makes sure a context exists and holds the state named; false when there is no context.
     bool RequiredState(unsigned state);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -469,4 +470,32 @@ TEST(CanvasTest, TextRectFillsWithASolidBrushAndRestoresTheClip)
     c.MoveTo(0, 0);
     c.TextOut(2, 3, "abc");
     EXPECT_EQ(c.PenPos(), Point(2 + c.TextWidth("abc"), 3));
+}
+
+// A change handler is the program's code and may throw. The exception reaches the caller of the
+// primitive (it used to be thrown from a destructor), the pixels are drawn, and the canvas is
+// whole afterwards: the next primitive reports its change again, once.
+TEST(CanvasTest, AThrowingChangeHandlerReachesTheCallerAndLeavesTheCanvasWhole)
+{
+    TSurface s(4, 4);
+    int changes = 0;
+    bool fail = true;
+    s.Canvas().OnChange = [&](TObject*) {
+        ++changes;
+        if (fail)
+            throw std::runtime_error("handler");
+    };
+    s.Canvas().Brush().SetColor(clRed);
+    EXPECT_THROW(s.Canvas().FillRect({ 0, 0, 2, 2 }), std::runtime_error);
+    EXPECT_EQ(s.At(1, 1), clRed);
+    EXPECT_EQ(changes, 1);
+
+    fail = false;
+    s.Canvas().Brush().SetColor(clBlue);
+    s.Canvas().FillRect({ 2, 2, 4, 4 });
+    EXPECT_EQ(s.At(3, 3), clBlue);
+    EXPECT_EQ(changes, 2);
+    // A primitive made of others (a framed rectangle) still reports one change.
+    s.Canvas().Rectangle(0, 0, 4, 4);
+    EXPECT_EQ(changes, 3);
 }
