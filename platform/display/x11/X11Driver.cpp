@@ -534,17 +534,12 @@ void TX11Driver::TImpl::Restack()
         }
     if (order.empty())
         return;
-    if (WindowManagerRunning()) {
-        // The window manager keeps the layers of managed windows (_NET_WM_STATE_ABOVE); it is
-        // only asked to raise.
-        XRaiseWindow(Dpy, order.front());
-    } else {
-        // With nobody managing the screen, stay-on-top is ours to keep: the topmost window goes
-        // above everything and the rest follow below it in order.
-        XRaiseWindow(Dpy, order.front());
-        if (order.size() > 1)
-            XRestackWindows(Dpy, order.data(), static_cast<int>(order.size()));
-    }
+    // The topmost goes above everything. A window manager keeps the layers of managed windows
+    // (_NET_WM_STATE_ABOVE) and is only asked to raise; with nobody managing the screen,
+    // stay-on-top is ours to keep, so the rest follow below the topmost in order.
+    XRaiseWindow(Dpy, order.front());
+    if (!WindowManagerRunning() && order.size() > 1)
+        XRestackWindows(Dpy, order.data(), static_cast<int>(order.size()));
     KeepAbove();
 }
 
