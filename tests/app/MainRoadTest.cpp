@@ -12,6 +12,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/WindowSystem.h"
 #include "support/TestFiles.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        alarm(120);
+        FWatchdog.Start(120);
         Dir = fs::temp_directory_path() / ("pk-road-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Dir);
         fs::create_directories(Dir);
@@ -99,7 +100,7 @@ protected:
         MainForm1 = nullptr;
         SetPathSeparators(TPathSeparators::Posix);
         fs::remove_all(Dir);
-        alarm(0);
+        FWatchdog.Stop();
     }
 
     int Run(std::vector<std::string> args, int minute = 45)
@@ -176,6 +177,9 @@ protected:
     fs::path Dir;
     std::vector<std::string> Args;
     bool Started = false;
+
+private:
+    TWatchdog FWatchdog;
 };
 
 } // namespace
@@ -444,12 +448,14 @@ TEST_F(MainRoad, AFolderNamedLikeAPictureGivesAWhiteStamp)
     EXPECT_TRUE(fs::is_regular_file(StampFile("folder.jpg")));
 }
 
+#ifndef _WIN32 // FIFOs are POSIX's
 TEST_F(MainRoad, AFifoNamedLikeAPictureGivesAWhiteStampWithoutBlocking)
 {
     ASSERT_EQ(mkfifo((Dir / "pipe.jpg").c_str(), 0600), 0);
     EXPECT_EQ(Run({ (Dir / "pipe.jpg").string() }), 0);
     EXPECT_TRUE(Traced(SavedLine(600, 600)));
 }
+#endif
 
 TEST_F(MainRoad, ArgumentsAreJoinedWithSingleBlanks)
 {
