@@ -15,6 +15,7 @@ source "$(dirname "$0")/program_runner.sh"
 title="パッコパンチ"
 prefix="パッコパンチ ～ "
 loaded="106 x 16 のパッコパンチ形式で保存しました。"
+tab=$'\t'
 drive_c="${WINEPREFIX:-$HOME/.wine}/drive_c"
 [ -d "$drive_c" ] || { echo "no Wine prefix at ${WINEPREFIX:-$HOME/.wine}"; exit 1; }
 pictures="$drive_c/My Pictures"
@@ -30,7 +31,7 @@ check() {
   if ! PAKKORIN_PLATFORM="headless:answer=no:trace=$tmp/trace" run_program "$exe" "$@" >"$tmp/out" 2>&1; then
     echo "FAIL $name: the run failed"; cat "$tmp/out"; failures=$((failures + 1)); return
   fi
-  if ! grep -qxF "msgbox	$title	$loaded	OK" "$tmp/trace"; then
+  if ! grep -qxF "msgbox${tab}${title}${tab}${loaded}${tab}OK" "$tmp/trace"; then
     echo "FAIL $name: the picture was not loaded"; grep '^msgbox' "$tmp/trace"; failures=$((failures + 1)); return
   fi
   [ -s "$stamp" ] || { echo "FAIL $name: no stamp $stamp"; ls -la "$(dirname "$stamp")"; failures=$((failures + 1)); return; }

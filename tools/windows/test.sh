@@ -4,8 +4,9 @@
 #   tools/windows/test.sh [CTEST-ARGS...]
 #
 # The Wine prefix lives in the build folder (build-win/wine-prefix) and is made once: a 64-bit
-# prefix without the Mono and Gecko installers, with a Japanese font (IPA P Gothic from
-# fonts-ipafont-gothic) in its Fonts folder, so that the system's font list has a Japanese face.
+# prefix without the Mono and Gecko installers, with the Japanese fonts of fonts-ipafont-gothic
+# (IPA P Gothic and IPA Gothic) in its Fonts folder, so that the system's font list has Japanese
+# faces.
 # Tests write into the prefix's C: drive, so each build folder has its own. For the run a
 # persistent wineserver is kept (so that each test program does not start one) and a private Xvfb
 # on a display it picks itself; the tests labelled win32 (real windows) use it, the others run on
@@ -23,8 +24,10 @@ fail() { say "$*"; exit 1; }
 for tool in wine wineboot wineserver Xvfb ctest; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh windows installs it)"
 done
-font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
-[ -f "$font" ] || fail "$font is missing (tools/setup.sh windows installs fonts-ipafont-gothic)"
+fonts=(/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
+for font in "${fonts[@]}"; do
+  [ -f "$font" ] || fail "$font is missing (tools/setup.sh windows installs fonts-ipafont-gothic)"
+done
 
 export WINEPREFIX="$PWD/$build/wine-prefix"
 export WINEARCH=win64
@@ -34,14 +37,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 
 # The prefix, made once for this Wine and this font.
-key="$(wine --version 2>/dev/null) $(sha256sum "$font" | cut -c1-16)"
+key="$(wine --version 2>/dev/null) $(cat "${fonts[@]}" | sha256sum | cut -c1-16)"
 if [ "$(cat "$WINEPREFIX/.pakkorin-prefix" 2>/dev/null)" != "$key" ]; then
   say "making the Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
   [ -f "$WINEPREFIX/system.reg" ] || fail "wineboot did not make a prefix in $WINEPREFIX"
-  cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  cp "${fonts[@]}" "$WINEPREFIX/drive_c/windows/Fonts/"
   echo "$key" >"$WINEPREFIX/.pakkorin-prefix"
 fi
 
