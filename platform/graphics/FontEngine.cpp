@@ -1,6 +1,7 @@
 #include "platform/graphics/FontEngine.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/graphics/FontMatchCache.h"
 
 #include <algorithm>
 #include <climits>
@@ -228,7 +229,6 @@ TFontEngine::TFontEngine()
 {
     if (FT_Init_FreeType(&FLibrary) != 0)
         FLibrary = nullptr;
-    FcInit();
 }
 
 TFontEngine::~TFontEngine()
@@ -241,7 +241,8 @@ TFontEngine::~TFontEngine()
         FT_Done_FreeType(FLibrary);
     // Nothing else in the program talks to fontconfig, so its configuration goes with the engine
     // (and leak checkers see a clean exit).
-    FcFini();
+    if (FFontconfigLoaded)
+        FcFini();
 }
 
 const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
@@ -249,8 +250,33 @@ const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
     std::string key = SpecKey(spec);
     auto it = FMatches.find(key);
     if (it == FMatches.end())
-        it = FMatches.emplace(key, std::make_unique<TMatch>(FindMatch(spec))).first;
+        it = FMatches.emplace(key, std::make_unique<TMatch>(LookUp(key, spec))).first;
     return *it->second;
+}
+
+TFontEngine::TMatch TFontEngine::LookUp(const std::string& key, const TFontSpec& spec)
+{
+    // The answers of earlier runs first: the configuration is read only for a request none of
+    // them asked, or when the fonts or the configuration changed since.
+    if (!FDiskCache)
+        FDiskCache = std::make_unique<TFontMatchCache>(TFontMatchCache::DefaultPath(), TFontMatchCache::ConfigurationStamp());
+    if (std::optional<TFontMatchRecord> kept = FDiskCache->Find(key)) {
+        TMatch match;
+        match.File = kept->File;
+        match.Index = kept->Index;
+        match.Family = kept->Family;
+        match.CoversJapanese = kept->CoversJapanese;
+        match.SyntheticBold = kept->SyntheticBold;
+        match.SyntheticItalic = kept->SyntheticItalic;
+        return match;
+    }
+    if (!FFontconfigLoaded) {
+        FcInit();
+        FFontconfigLoaded = true;
+    }
+    TMatch match = FindMatch(spec);
+    FDiskCache->Store(key, { match.File, match.Index, match.Family, match.CoversJapanese, match.SyntheticBold, match.SyntheticItalic });
+    return match;
 }
 
 FT_FaceRec_* TFontEngine::OpenFace(const TMatch& match)

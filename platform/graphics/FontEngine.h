@@ -10,7 +10,9 @@
 // grown large: callers take one face, draw with it and let it go. The engine is not
 // thread-safe; text is drawn from the thread that runs the message loop.
 //
-// Matching: the Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...) are first renamed
+// Matching: the answers of earlier runs are kept on disk (TFontMatchCache) and used while the
+// fonts and the configuration are unchanged; fontconfig is only read for a request they lack.
+// The Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...) are first renamed
 // to the IPA faces through a small alias table, then fontconfig matches family, weight, slant
 // and pixel size. A match that cannot show Japanese, asked for by a Japanese name or under
 // SHIFTJIS_CHARSET, is retried as a Japanese sans-serif. When the face found is not bold (or
@@ -26,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TFontMatchCache;
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct FT_SizeRec_;
@@ -109,8 +112,11 @@ public:
 private:
     TFontEngine();
     FT_FaceRec_* OpenFace(const TMatch& match);
+    TMatch LookUp(const std::string& key, const TFontSpec& spec);
 
     FT_LibraryRec_* FLibrary = nullptr;
+    bool FFontconfigLoaded = false; // read on the first request no earlier run answered
+    std::unique_ptr<TFontMatchCache> FDiskCache;
     std::map<std::string, std::unique_ptr<TMatch>> FMatches;
     std::map<std::pair<std::string, int>, FT_FaceRec_*> FOpenFaces; // null when the file failed
     std::map<std::string, std::unique_ptr<TFace>> FFaces;
