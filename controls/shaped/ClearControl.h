@@ -20,6 +20,7 @@
 // given to a window belongs to that window. Descendants (TClearPanel, TClearButton) choose the
 // defaults and publish the properties.
 
+#include "controls/shaped/ClearLook.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/Region.h"
 #include "platform/ui/Controls.h"
@@ -28,10 +29,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-enum TTransBtnStyle : std::uint8_t { sbsPushBtn, sbsFloatBtn, sbsImage };
-enum TTransImgOption { sioDisableImage, sioHotTrackImage, sioTransAtDesigning, sioBorderAndShadow };
-using TTransImgOptions = TSet<TTransImgOption>;
 
 // The kit's private request to recompute a control's window region (both parameters 0).
 constexpr UINT CM_UPDATERGN = 48043;
@@ -138,22 +135,12 @@ protected:
     void InitMaxSize(TPoint size) { FMaxSize = size; }
 
 private:
-    // The outline, shadow and face images a rebuild derives from the content's silhouette.
-    struct TOutlines;
-
     int BorderWidth() const { return static_cast<int>(FBorderStyle); }
     bool HasOption(TTransImgOption o) const { return FOptions.Contains(o); }
-    bool IsKey(const std::uint8_t* pixel) const;
     void BindPicture();
+    // What the state images are built from, as the control stands now.
+    TClearLook Look() const;
     void BuildImages();
-    std::unique_ptr<TBitmap> MakeContentImage();
-    std::unique_ptr<TBitmap> MakeCaptionImage();
-    std::unique_ptr<TBitmap> MakeOutlineImage(const TBitmap& content, TColor color) const;
-    std::unique_ptr<TBitmap> ReplaceImageColor(TBitmap& source, TColor oldColor, TColor newColor) const;
-    std::unique_ptr<TBitmap> ComposeStateImage(bool pressed, TBitmap& content, const TOutlines* outlines) const;
-    TColor OutlineColor() const;
-    TRegion ScanBaseRegion(TBitmap& image) const;
-    void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
     // Whether a client point lies on a non-key pixel of image.
     bool OverShape(const TBitmap* image, int x, int y) const;
     void DrawImage(TBitmap* image);

@@ -1,4 +1,5 @@
-// The kit's registration and the properties each class publishes in form descriptions.
+// The ClearCtrl kit's registration for the form reader and the properties each class publishes in
+// form descriptions.
 
 #include "controls/shaped/ClearCtrl.h"
 
