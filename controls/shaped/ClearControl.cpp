@@ -1,30 +1,18 @@
 #include "controls/shaped/ClearControl.h"
 
 #include "controls/shaped/ClearLayout.h"
+#include "controls/shaped/ClearRegion.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
 #include "platform/base/ScopeExit.h"
-#include "platform/graphics/RegionScan.h"
 #include "platform/graphics/TextDraw.h"
 
 #include <new>
+#include <utility>
 
 PK_CLASS_IMPL(TClearControl, TCustomControl, nullptr)
 
 namespace {
-
-// A 24-bit image of the given size filled with one colour.
-std::unique_ptr<TBitmap> NewImage(int width, int height, TColor fill)
-{
-    auto image = std::make_unique<TBitmap>();
-    image->SetPixelFormat(pf24bit);
-    image->SetSize(width, height);
-    TCanvas& c = image->Canvas();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(fill);
-    c.FillRect({ 0, 0, width, height });
-    return image;
-}
 
 TColor Plain(TColor c)
 {
@@ -42,19 +30,10 @@ TClearControl::TClearControl(TComponent* AOwner)
     FDownImage = std::make_unique<TBitmap>();
     FHotImage = std::make_unique<TBitmap>();
     FDisabledImage = std::make_unique<TBitmap>();
-    FBorderStyle = bsSingle;
-    FHotLightDepth = 128;
-    FCaptionLeft = FCaptionTop = -1;
-    FTransparentColor = 0x00FF00FF;
-    FAutoSize = true;
-    FHotTrack = true;
     SetParentColor(false);
-    SetColor(clBtnFace);
-    FShadowColor = clBtnShadow;
-    FLightColor = clBtnHighlight;
-    FMaxSize = { 320, 320 };
-    SetWidth(260);
-    SetHeight(48);
+    SetColor(ClearDefault::Color);
+    SetWidth(ClearDefault::Width);
+    SetHeight(ClearDefault::Height);
 }
 
 TClearControl::~TClearControl()
@@ -116,7 +95,7 @@ void TClearControl::PictureChanged(TObject*)
 {
     TGraphic* graphic = FPicture->Graphic();
     if (!graphic || graphic->Empty()) {
-        FTransparentColor = 0x00FF00FF;
+        FTransparentColor = ClearDefault::TransparentColor;
         Rebuild();
         return;
     }
@@ -447,38 +426,15 @@ void TClearControl::WinRgnSet(bool pressed)
     {
         // The children paint themselves into a bitmap of the key colour; the control's own image
         // stays out (PaintWindow returns at once while FPaintingRgn is set).
-        auto bitmap = NewImage(Width(), Height(), FTransparentColor);
+        auto bitmap = NewClearImage({ Width(), Height() }, FTransparentColor);
         {
             FPaintingRgn = true;
             TScopeExit painted([this] { FPaintingRgn = false; });
             Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap->Canvas().Handle()));
         }
-
-        const std::optional<TRegion>& base = pressed ? FDownRgn : FBtnRgn;
-        if (base)
-            result = *base;
-        for (int i = 0; i < ControlCount(); ++i) {
-            TControl* child = Controls(i);
-            if (child == FRemovingControl || !child->Visible())
-                continue;
-            if (child->IsWindowed()) {
-                std::optional<TRegion> own = GetWindowRgn(static_cast<TWinControl*>(child)->Handle());
-                if (!own || own->BoundingBox().IsEmpty())
-                    result.UnionRect(child->BoundsRect());
-                else
-                    result.Union(own->Offsetted(child->Left(), child->Top()));
-            } else if (FChildGraphicsTrans && dynamic_cast<TGraphicControl*>(child)) {
-                AddNonKeyPixels(result, bitmap->Image(), FTransparentColor, child->BoundsRect());
-            } else {
-                result.UnionRect(child->BoundsRect());
-            }
-        }
+        result = ClearWindowRegion(pressed ? FDownRgn : FBtnRgn, *this, std::as_const(*bitmap).Image(), FTransparentColor,
+            FChildGraphicsTrans, FRemovingControl);
     }
-
-    // Nothing to show still gets a region, far away, so the control disappears instead of
-    // losing its shape.
-    if (result.BoundingBox().IsEmpty())
-        result = TRegion({ -3000, -3000, -2999, -2999 });
 
     if (FFormTrans) {
         TControl* root = this;

@@ -30,6 +30,25 @@
 #include <memory>
 #include <optional>
 
+// The kit's defaults, written once: the control starts with them and the property tables declare
+// them. TClearPanel and TClearButton change some of them in their constructors.
+namespace ClearDefault {
+constexpr TColor TransparentColor = 0x00FF00FF;
+constexpr TColor Color = clBtnFace;
+constexpr TColor LightColor = clBtnHighlight;
+constexpr TColor ShadowColor = clBtnShadow;
+constexpr TBorderStyle BorderStyle = bsSingle;
+constexpr int CaptionLeft = -1;
+constexpr int CaptionTop = -1;
+constexpr bool AutoSize = true;
+constexpr bool HotTrack = true;
+constexpr bool Stretch = false;
+constexpr std::uint8_t HotLightDepth = 128;
+constexpr int Width = 260;
+constexpr int Height = 48;
+constexpr TPoint MaxSize { 320, 320 };
+} // namespace ClearDefault
+
 // The kit's private request to recompute a control's window region (both parameters 0).
 constexpr UINT CM_UPDATERGN = 48043;
 
@@ -146,27 +165,27 @@ private:
     void DrawImage(TBitmap* image);
     void Rebuild();
 
-    TColor FTransparentColor = 0x00FF00FF;
+    TColor FTransparentColor = ClearDefault::TransparentColor;
     std::unique_ptr<TBitmap> FBtnImage;
     std::unique_ptr<TBitmap> FHotImage;
     std::unique_ptr<TBitmap> FDownImage;
     std::unique_ptr<TBitmap> FDisabledImage;
     std::optional<TRegion> FBtnRgn;
     std::optional<TRegion> FDownRgn;
-    TBorderStyle FBorderStyle = bsSingle;
-    int FCaptionLeft = -1;
-    int FCaptionTop = -1;
-    bool FAutoSize = true;
+    TBorderStyle FBorderStyle = ClearDefault::BorderStyle;
+    int FCaptionLeft = ClearDefault::CaptionLeft;
+    int FCaptionTop = ClearDefault::CaptionTop;
+    bool FAutoSize = ClearDefault::AutoSize;
     int FUpdateCount = 0;
     TTransBtnStyle FStyle = sbsPushBtn;
     bool FBtnDown = false;
     bool FMouseInBtn = false;
     TPoint FLastMousePos;
     bool FStateRead = false;
-    bool FHotTrack = true;
-    TColor FLightColor = clBtnHighlight;
-    TColor FShadowColor = clBtnShadow;
-    bool FStretch = false;
+    bool FHotTrack = ClearDefault::HotTrack;
+    TColor FLightColor = ClearDefault::LightColor;
+    TColor FShadowColor = ClearDefault::ShadowColor;
+    bool FStretch = ClearDefault::Stretch;
     TTransImgOptions FOptions;
     TControl* FRemovingControl = nullptr;
     std::unique_ptr<TPicture> FPicture;
@@ -177,8 +196,8 @@ private:
     TNotifyEvent FOnMouseLeave;
     TNotifyEvent FOnMouseEnter;
     bool FChildGraphicsTrans = false;
-    TPoint FMaxSize { 320, 320 };
+    TPoint FMaxSize = ClearDefault::MaxSize;
     bool FPaintingRgn = false;
     bool FRgnNow = false;
-    std::uint8_t FHotLightDepth = 128;
+    std::uint8_t FHotLightDepth = ClearDefault::HotLightDepth;
 };

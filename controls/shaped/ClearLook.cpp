@@ -8,19 +8,6 @@
 
 namespace {
 
-// A 24-bit image of the given size filled with one colour.
-std::unique_ptr<TBitmap> NewImage(TPoint size, TColor fill)
-{
-    auto image = std::make_unique<TBitmap>();
-    image->SetPixelFormat(pf24bit);
-    image->SetSize(size.X, size.Y);
-    TCanvas& c = image->Canvas();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(fill);
-    c.FillRect({ 0, 0, size.X, size.Y });
-    return image;
-}
-
 void MarkTransparent(TBitmap& image, TColor key)
 {
     image.SetTransparentColor(key);
@@ -137,7 +124,7 @@ void TImageBuilder::Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) con
 
 std::unique_ptr<TBitmap> TImageBuilder::ContentImage(const TClearPlaces& places, TBitmap* caption) const
 {
-    auto content = NewImage(places.Content, L.Key);
+    auto content = NewClearImage(places.Content, L.Key);
     TCanvas& canvas = content->Canvas();
     if (L.Picture && !L.Picture->Empty()) {
         if (L.Stretch)
@@ -174,7 +161,7 @@ std::unique_ptr<TBitmap> TImageBuilder::CaptionImage() const
     TRect where { 0, 0, size.X, size.Y };
     DrawTextDC(*tc.Handle(), L.Font, foreground, L.Caption, where, DT_LEFT | DT_TOP);
 
-    auto onKey = NewImage(size, L.Key);
+    auto onKey = NewClearImage(size, L.Key);
     MarkTransparent(*text, background);
     onKey->Canvas().Draw(0, 0, *text);
 
@@ -189,7 +176,7 @@ std::unique_ptr<TBitmap> TImageBuilder::CaptionImage() const
 
 std::unique_ptr<TBitmap> TImageBuilder::OutlineImage(const TBitmap& content, const TClearPlaces& places, TColor color) const
 {
-    auto outline = NewImage(L.Size, L.Key);
+    auto outline = NewClearImage(L.Size, L.Key);
     TCanvas& canvas = outline->Canvas();
     canvas.Pen().SetWidth(1);
     canvas.Pen().SetColor(color);
@@ -215,7 +202,7 @@ std::unique_ptr<TBitmap> TImageBuilder::OutlineImage(const TBitmap& content, con
 
 std::unique_ptr<TBitmap> TImageBuilder::ReplaceColor(TBitmap& source, TColor oldColor, TColor newColor) const
 {
-    auto result = NewImage({ source.Width(), source.Height() }, Plain(newColor));
+    auto result = NewClearImage({ source.Width(), source.Height() }, Plain(newColor));
     source.SetTransparentColor(Plain(oldColor));
     source.SetTransparent(true);
     result->Canvas().Draw(0, 0, source);
@@ -227,7 +214,7 @@ std::unique_ptr<TBitmap> TImageBuilder::ReplaceColor(TBitmap& source, TColor old
 std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TOutlines* outlines) const
 {
     const int bs = L.BorderWidth;
-    auto state = NewImage(L.Size, L.Key);
+    auto state = NewClearImage(L.Size, L.Key);
     TCanvas& canvas = state->Canvas();
     if (outlines) {
         const int shift = pressed && L.Style != sbsImage ? 1 : 0;
@@ -289,4 +276,16 @@ TColor ClearOutlineColor(TColor light, TColor key)
             c = DarkenColor(c, 8);
     }
     return c;
+}
+
+std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill)
+{
+    auto image = std::make_unique<TBitmap>();
+    image->SetPixelFormat(pf24bit);
+    image->SetSize(size.X, size.Y);
+    TCanvas& c = image->Canvas();
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(fill);
+    c.FillRect({ 0, 0, size.X, size.Y });
+    return image;
 }

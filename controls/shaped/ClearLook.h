@@ -63,3 +63,6 @@ TClearImages BuildClearImages(const TClearLook& look);
 // The colour the raised border's outline is drawn in: the light colour resolved, lightened (or,
 // when that does not help, darkened) by 8 when it equals the key.
 TColor ClearOutlineColor(TColor light, TColor key);
+
+// A 24-bit image of the given size filled with one colour, the form every kit image is built in.
+std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill);
