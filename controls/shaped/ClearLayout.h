@@ -12,13 +12,13 @@
 #include "platform/graphics/Types.h"
 
 struct TClearSizes {
-    TPoint Control;                   // the control's width and height
+    TPoint Control {};                // the control's width and height
     int BorderWidth = 0;              // the border style as a width: 0 or 1
     bool Border = false;              // the raised border and shadow (sioBorderAndShadow)
     TTransBtnStyle Style = sbsPushBtn;
-    TPoint Picture;                   // the picture's size; (0, 0) without one
+    TPoint Picture {};                // the picture's size; (0, 0) without one
     bool Stretch = false;             // the picture fills the content image
-    TPoint Caption;                   // the caption image's size
+    TPoint Caption {};                // the caption image's size
     TPoint CaptionAt { -1, -1 };      // CaptionLeft and CaptionTop; -1 centres on that axis
 };
 
