@@ -10,6 +10,11 @@
 // the same shape. Painting copies a state image over the whole client area; the key-coloured
 // pixels never reach the screen because the region leaves them out.
 //
+// The control holds the behaviour: properties, batching, messages, painting, the pointer and
+// automatic size. The state images are a function of its look (BuildClearImages, ClearLook.h),
+// placed by the kit's layout function (ClearLayout.h); the window region is composed from the
+// base region and the children by ClearWindowRegion (ClearRegion.h).
+//
 // Rebuilds follow every change that affects the look (setters, colour, font and text
 // notifications, resizing, loading); BeginUpdate/EndUpdate batch them into one. A rebuild
 // recomputes the region at once; notifications (shown, child inserted or removed, pointer
