@@ -197,15 +197,52 @@ void ReadRun(const std::uint8_t* p, int n, Word* out)
     out[n - 1] = LoadLastPixel(p, Bytes);
 }
 
+// Four pixels of the transparent colour in a row, compared as three (24-bit) or four (32-bit,
+// fourth bytes masked off) words against the colour repeated.
+template <int Bytes>
+class TFourKeys {
+public:
+    explicit TFourKeys(Word key)
+    {
+        std::uint8_t pattern[16] = {};
+        for (int i = 0; i < 4; ++i)
+            for (int b = 0; b < 3; ++b)
+                pattern[i * Bytes + b] = static_cast<std::uint8_t>(key >> (8 * b));
+        std::memcpy(FWords, pattern, sizeof FWords);
+    }
+    bool At(const std::uint8_t* p) const
+    {
+        Word w[4];
+        std::memcpy(w, p, 4 * Bytes);
+        if (Bytes == 3)
+            return w[0] == FWords[0] && w[1] == FWords[1] && w[2] == FWords[2];
+        return ((w[0] & AllOnes) == FWords[0]) & ((w[1] & AllOnes) == FWords[1]) & ((w[2] & AllOnes) == FWords[2])
+            & ((w[3] & AllOnes) == FWords[3]);
+    }
+
+private:
+    Word FWords[4] {};
+};
+
 // Pixels of one colour layout copied to another (24 or 32 bits each), unstretched; with a
-// transparent colour, pixels of that colour leave the destination alone. The destination does not
-// overlap the source.
+// transparent colour, pixels of that colour leave the destination alone (runs of it are passed
+// over four pixels at a time). The destination does not overlap the source.
 template <int SrcBytes, int DestBytes, bool Transparent>
 void CopyRun(const std::uint8_t* in, std::uint8_t* out, int n, Word key)
 {
     if (n <= 0)
         return;
+    const TFourKeys<SrcBytes> fourKeys(key);
     for (int k = 0; k < n - 1; ++k, in += SrcBytes, out += DestBytes) {
+        if (Transparent) {
+            while (k + 4 < n && fourKeys.At(in)) {
+                k += 4;
+                in += 4 * SrcBytes;
+                out += 4 * DestBytes;
+            }
+            if (k >= n - 1)
+                break;
+        }
         Word w = LoadPixel<SrcBytes>(in);
         if (Transparent && w == key)
             continue;
