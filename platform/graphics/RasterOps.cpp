@@ -273,14 +273,19 @@ void CopyRunAs(int srcBytes, int destBytes, const std::uint8_t* in, std::uint8_t
         CopyRun<4, 4, Transparent>(in, out, n, key);
 }
 
-// Colours of a palette image by index (an index past the palette reads as black).
+// Colours of a palette image by index (an index past the palette reads as black), and for 4-bit
+// images the two colours of each byte side by side.
 struct TPaletteLut {
     std::array<Word, 256> Entries {};
+    std::array<std::array<Word, 2>, 256> Pairs {};
     explicit TPaletteLut(const TDibImage& img)
     {
         if (IsPaletteDepth(img))
             for (unsigned i = 0; i < Entries.size(); ++i)
                 Entries[i] = img.PaletteWord(i);
+        if (img.BitsPerPixel == 4)
+            for (unsigned i = 0; i < Pairs.size(); ++i)
+                Pairs[i] = { Entries[i >> 4], Entries[i & 15] };
     }
 };
 
@@ -304,10 +309,8 @@ void ReadColours(const TDibImage& img, const TPaletteLut& lut, int y, int x, int
         const std::uint8_t* p = row + (x >> 1);
         if ((x & 1) && n > 0)
             out[i++] = lut.Entries[*p++ & 15];
-        for (; i + 1 < n; i += 2, ++p) {
-            out[i] = lut.Entries[*p >> 4];
-            out[i + 1] = lut.Entries[*p & 15];
-        }
+        for (; i + 1 < n; i += 2, ++p)
+            std::memcpy(out + i, lut.Pairs[*p].data(), 2 * sizeof(Word));
         if (i < n)
             out[i] = lut.Entries[*p >> 4];
         break;
