@@ -47,9 +47,13 @@ struct TWatch {
     TRun* Run = nullptr;
 };
 
+bool gEnded = false;
+
 void OnRequest(XPointer closure, XRecordInterceptData* data)
 {
     auto* watch = reinterpret_cast<TWatch*>(closure);
+    if (data->category == XRecordEndOfData)
+        gEnded = true;
     if (data->category == XRecordFromClient && watch->Run && data->data_len > 0) {
         double now = NowMs();
         unsigned major = data->data[0];
@@ -195,9 +199,16 @@ int main(int argc, char** argv)
         std::printf("%3d   %9.1f   %14.1f\n", i + 1, run.Mapped - run.Start, run.Frame - run.Start);
     }
     std::printf("median %7.1f   %14.1f   (%zu of %d runs)\n", Median(toMap), Median(toFrame), toFrame.size(), runs);
-    // The recording connection stays busy until the server goes; the server goes with it.
+    // The recording connection is done once it has read the end of the recorded data.
     XRecordDisableContext(control, context);
+    XSync(control, False);
+    while (!gEnded) {
+        pollfd p { ConnectionNumber(data), POLLIN, 0 };
+        poll(&p, 1, 100);
+        XRecordProcessReplies(data);
+    }
     XRecordFreeContext(control, context);
+    XCloseDisplay(data);
     XCloseDisplay(control);
     StopServer();
     return toFrame.empty() ? 1 : 0;
