@@ -117,8 +117,8 @@ void TImageBuilder::Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) con
     TDibImage& pixels = image.Image();
     for (int y = 0; y < pixels.Height; ++y)
         for (int x = 0; x < pixels.Width; ++x)
-            if (!IsKey(pixels, x, y))
-                pixels.SetPixelWord(x, y, ColorToPixelWord(f(ColorAt(pixels, x, y), n)));
+            if (const TColor c = ColorAt(pixels, x, y); c != L.Key)
+                pixels.SetPixelWord(x, y, ColorToPixelWord(f(c, n)));
     image.SetModified(true);
 }
 
