@@ -11,6 +11,9 @@
 # wrote the same stamp byte for byte. Then the run with no picture (a beep, two message boxes,
 # closing), against starting a program that does nothing, and the CPU time from the start to the
 # confirmation box (the second box: the program is stopped while it waits there for its answer).
+# Last, where the build has first-frame and Xvfb is installed, the time from the start to the first
+# frame on X11 (a private Xvfb; the server's own record of the first MapWindow and the first image
+# put after it) for the 1024 x 768 picture.
 # Wall times on a shared machine drift; the ratios and CPU times hold better.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -48,3 +51,9 @@ echo "== no picture (beep, two message boxes, close), $runs runs each, alternati
 "$build/time-runs" "$runs" "a program doing nothing" /bin/true --- "pakkorin, headless" "$build/pakkorin"
 echo "== no picture, from the start to the confirmation box (bounds the first box), $runs runs"
 "$build/time-runs" --until "(y/n)" "$runs" "pakkorin, headless" "$build/pakkorin"
+if [ -x "$build/first-frame" ] && command -v Xvfb >/dev/null; then
+  echo "== X11 under Xvfb, medium.jpg: from the start to the window mapped and its first frame, $runs runs"
+  "$build/first-frame" "$runs" "$build/pakkorin" "$work/medium.jpg" 2> >(grep -v '^_XSERVTrans' >&2)
+else
+  echo "== X11 first frame: skipped (build the target first-frame and install xvfb)"
+fi

@@ -27,7 +27,7 @@ void Save(const fs::path& dir, const std::string& name, const TBytes& bytes)
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-        std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / name).c_str());
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / name).string().c_str());
         std::exit(1);
     }
 }

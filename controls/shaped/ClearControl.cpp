@@ -1,42 +1,18 @@
 #include "controls/shaped/ClearControl.h"
 
-#include "controls/shaped/ClearColors.h"
+#include "controls/shaped/ClearLayout.h"
+#include "controls/shaped/ClearRegion.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
 #include "platform/base/ScopeExit.h"
-#include "platform/graphics/RegionScan.h"
 #include "platform/graphics/TextDraw.h"
 
-#include <cassert>
 #include <new>
+#include <utility>
 
 PK_CLASS_IMPL(TClearControl, TCustomControl, nullptr)
 
 namespace {
-
-// A 24-bit image of the given size filled with one colour.
-std::unique_ptr<TBitmap> NewImage(int width, int height, TColor fill)
-{
-    auto image = std::make_unique<TBitmap>();
-    image->SetPixelFormat(pf24bit);
-    image->SetSize(width, height);
-    TCanvas& c = image->Canvas();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(fill);
-    c.FillRect({ 0, 0, width, height });
-    return image;
-}
-
-void MarkTransparent(TBitmap& image, TColor key)
-{
-    image.SetTransparentColor(key);
-    image.SetTransparent(true);
-}
-
-const std::uint8_t* PixelAt(const TBitmap& image, int x, int y)
-{
-    return image.ScanLine(y) + static_cast<std::size_t>(x) * 3;
-}
 
 TColor Plain(TColor c)
 {
@@ -44,13 +20,6 @@ TColor Plain(TColor c)
 }
 
 } // namespace
-
-// The silhouette in the outline colour, and its copies in the shadow and face colours.
-struct TClearControl::TOutlines {
-    std::unique_ptr<TBitmap> Outline;
-    std::unique_ptr<TBitmap> Shadow;
-    std::unique_ptr<TBitmap> Face;
-};
 
 TClearControl::TClearControl(TComponent* AOwner)
     : TCustomControl(AOwner)
@@ -61,19 +30,10 @@ TClearControl::TClearControl(TComponent* AOwner)
     FDownImage = std::make_unique<TBitmap>();
     FHotImage = std::make_unique<TBitmap>();
     FDisabledImage = std::make_unique<TBitmap>();
-    FBorderStyle = bsSingle;
-    FHotLightDepth = 128;
-    FCaptionLeft = FCaptionTop = -1;
-    FTransparentColor = 0x00FF00FF;
-    FAutoSize = true;
-    FHotTrack = true;
     SetParentColor(false);
-    SetColor(clBtnFace);
-    FShadowColor = clBtnShadow;
-    FLightColor = clBtnHighlight;
-    FMaxSize = { 320, 320 };
-    SetWidth(260);
-    SetHeight(48);
+    SetColor(ClearDefault::Color);
+    SetWidth(ClearDefault::Width);
+    SetHeight(ClearDefault::Height);
 }
 
 TClearControl::~TClearControl()
@@ -135,7 +95,7 @@ void TClearControl::PictureChanged(TObject*)
 {
     TGraphic* graphic = FPicture->Graphic();
     if (!graphic || graphic->Empty()) {
-        FTransparentColor = 0x00FF00FF;
+        FTransparentColor = ClearDefault::TransparentColor;
         Rebuild();
         return;
     }
@@ -378,11 +338,6 @@ void TClearControl::CMUpdateRgn(TMessage&)
 
 // ---- state images -------------------------------------------------------------------------------
 
-bool TClearControl::IsKey(const std::uint8_t* pixel) const
-{
-    return ScanPixelColor(pixel) == FTransparentColor;
-}
-
 void TClearControl::MakeBtnImageAndRgn()
 {
     const int bs = BorderWidth();
@@ -400,235 +355,39 @@ void TClearControl::MakeBtnImageAndRgn()
     UpdateRgn();
 }
 
+TClearLook TClearControl::Look() const
+{
+    TClearLook look;
+    look.Size = { Width(), Height() };
+    look.Key = FTransparentColor;
+    look.Face = Color();
+    look.Light = FLightColor;
+    look.Shadow = FShadowColor;
+    look.BorderWidth = BorderWidth();
+    look.Style = FStyle;
+    look.Options = FOptions;
+    look.HotLightDepth = FHotLightDepth;
+    look.Stretch = FStretch;
+    look.CaptionAt = { FCaptionLeft, FCaptionTop };
+    look.Caption = Caption();
+    look.Font = Font().Spec();
+    look.FontColor = Font().Color();
+    look.Picture = FPicture->Graphic();
+    return look;
+}
+
 void TClearControl::BuildImages()
 {
-    const int bs = BorderWidth();
-    const bool border = HasOption(sioBorderAndShadow);
-    std::unique_ptr<TBitmap> content = MakeContentImage();
-
-    std::optional<TOutlines> outlines;
-    TColor outlineColor = 0;
-    if (border) {
-        outlineColor = OutlineColor();
-        outlines.emplace();
-        outlines->Outline = MakeOutlineImage(*content, outlineColor);
-        outlines->Shadow = ReplaceImageColor(*outlines->Outline, outlineColor, FShadowColor);
-        outlines->Face = ReplaceImageColor(*outlines->Outline, outlineColor, Color());
+    TClearImages images = BuildClearImages(Look());
+    FBtnImage = std::move(images.Normal);
+    FBtnRgn = std::move(images.NormalRegion);
+    // Without the border no pressed look is built, and the last one stays.
+    if (images.Down) {
+        FDownImage = std::move(images.Down);
+        FDownRgn = std::move(images.DownRegion);
     }
-    const TOutlines* parts = outlines ? &*outlines : nullptr;
-
-    FBtnImage = ComposeStateImage(false, *content, parts);
-    FBtnRgn = ScanBaseRegion(*FBtnImage);
-    if (border) {
-        // The pressed look has a darker ring and shadow.
-        if (FStyle != sbsFloatBtn && bs == 1) {
-            outlines->Face = ReplaceImageColor(*outlines->Face, Color(), DarkenColor(Color(), 32));
-            outlines->Shadow = ReplaceImageColor(*outlines->Shadow, FShadowColor, DarkenColor(FShadowColor, 64));
-        }
-        FDownImage = ComposeStateImage(true, *content, parts);
-        FDownRgn = ScanBaseRegion(*FDownImage);
-        if (HasOption(sioHotTrackImage)) {
-            outlines->Face = ReplaceImageColor(*outlines->Outline, outlineColor, LightenColor(Color(), FHotLightDepth / 2));
-            outlines->Shadow = ReplaceImageColor(*outlines->Outline, outlineColor, LightenColor(FShadowColor, FHotLightDepth / 4));
-        }
-    }
-
-    if (HasOption(sioHotTrackImage)) {
-        Recolor(*content, &LightenColor, FHotLightDepth);
-        FHotImage = ComposeStateImage(false, *content, parts);
-    } else {
-        FHotImage.reset();
-    }
-
-    if (HasOption(sioDisableImage)) {
-        auto disabled = std::make_unique<TBitmap>();
-        disabled->Assign(FBtnImage.get());
-        Recolor(*disabled, [](TColor c, int) { return GrayColor(c); }, 0);
-        FDisabledImage = std::move(disabled);
-    } else {
-        FDisabledImage.reset();
-    }
-}
-
-void TClearControl::Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const
-{
-    for (int y = 0; y < image.Height(); ++y) {
-        std::uint8_t* p = image.ScanLine(y);
-        for (int x = 0; x < image.Width(); ++x, p += 3) {
-            if (IsKey(p))
-                continue;
-            const TColor c = f(ScanPixelColor(p), n);
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    }
-    image.SetModified(true);
-}
-
-std::unique_ptr<TBitmap> TClearControl::MakeContentImage()
-{
-    const int bs = BorderWidth();
-    const bool border = HasOption(sioBorderAndShadow);
-    const int width = border ? Width() - 2 - 2 * bs : Width();
-    const int height = border ? Height() - 2 - 2 * bs : Height();
-    auto content = NewImage(width, height, FTransparentColor);
-    TCanvas& canvas = content->Canvas();
-
-    TGraphic* graphic = FPicture->Graphic();
-    if (graphic && !graphic->Empty()) {
-        if (FStretch)
-            canvas.StretchDraw({ 0, 0, width, height }, *graphic);
-        else
-            canvas.Draw(Halved(width - graphic->Width()), Halved(height - graphic->Height()), *graphic);
-    }
-
-    if (!Caption().empty()) {
-        std::unique_ptr<TBitmap> caption = MakeCaptionImage();
-        const int x = FCaptionLeft != -1 ? FCaptionLeft : Halved(Width() - caption->Width()) - (bs + 1);
-        const int y = FCaptionTop != -1 ? FCaptionTop : Halved(Height() - caption->Height()) - (bs + 1);
-        MarkTransparent(*caption, FTransparentColor);
-        canvas.Draw(x, y, *caption);
-    }
-    MarkTransparent(*content, FTransparentColor);
-    return content;
-}
-
-std::unique_ptr<TBitmap> TClearControl::MakeCaptionImage()
-{
-    // The text is drawn on a background that is surely not the key colour, then moved onto the key
-    // colour and given the font's colour, so that the glyphs' own pixels stay exact.
-    const TColor background = FTransparentColor == clWhite ? clSilver : clWhite;
-    const TColor foreground = FTransparentColor == clBlack ? clSilver : clBlack;
-
-    auto text = std::make_unique<TBitmap>();
-    text->SetPixelFormat(pf4bit);
-    TCanvas& tc = text->Canvas();
-    tc.Font().Assign(&Font());
-    tc.Font().SetColor(foreground);
-    TRect measured { 0, 0, 0, 0 };
-    DrawTextDC(*tc.Handle(), tc.Font().Spec(), foreground, Caption(), measured, DT_CALCRECT);
-    const int width = measured.Right + 1;
-    const int height = measured.Bottom + 1;
-    text->SetSize(width, height);
-    tc.Brush().SetStyle(bsSolid);
-    tc.Brush().SetColor(background);
-    tc.FillRect({ 0, 0, width, height });
-    tc.Brush().SetStyle(bsClear);
-    TRect where { 0, 0, width, height };
-    DrawTextDC(*tc.Handle(), tc.Font().Spec(), foreground, Caption(), where, DT_LEFT | DT_TOP);
-
-    auto onKey = NewImage(width, height, FTransparentColor);
-    MarkTransparent(*text, background);
-    onKey->Canvas().Draw(0, 0, *text);
-
-    text->SetPixelFormat(pf24bit);
-    tc.Brush().SetStyle(bsSolid);
-    tc.Brush().SetColor(Font().Color());
-    tc.FillRect({ 0, 0, width, height });
-    MarkTransparent(*onKey, foreground);
-    tc.Draw(0, 0, *onKey);
-    return text;
-}
-
-TColor TClearControl::OutlineColor() const
-{
-    TColor c = ColorToRGB(FLightColor);
-    if (c == FTransparentColor) {
-        c = LightenColor(c, 8);
-        if (c == FTransparentColor)
-            c = DarkenColor(c, 8);
-    }
-    return c;
-}
-
-std::unique_ptr<TBitmap> TClearControl::MakeOutlineImage(const TBitmap& content, TColor color) const
-{
-    const int bs = BorderWidth();
-    auto outline = NewImage(Width(), Height(), FTransparentColor);
-    TCanvas& canvas = outline->Canvas();
-    canvas.Pen().SetWidth(1);
-    canvas.Pen().SetColor(color);
-    const int width = content.Width();
-    for (int y = 0; y < content.Height(); ++y) {
-        int x = 0;
-        while (x < width) {
-            if (IsKey(PixelAt(content, x, y))) {
-                ++x;
-                continue;
-            }
-            const int a = x;
-            while (x < width && !IsKey(PixelAt(content, x, y)))
-                ++x;
-            // One pixel wider than the run, so the border grows around the content.
-            canvas.MoveTo(a + bs + 1, y + bs + 1);
-            canvas.LineTo(x + bs + 2, y + bs + 1);
-        }
-    }
-    MarkTransparent(*outline, FTransparentColor);
-    return outline;
-}
-
-std::unique_ptr<TBitmap> TClearControl::ReplaceImageColor(TBitmap& source, TColor oldColor, TColor newColor) const
-{
-    auto result = NewImage(source.Width(), source.Height(), Plain(newColor));
-    source.SetTransparentColor(Plain(oldColor));
-    source.SetTransparent(true);
-    result->Canvas().Draw(0, 0, source);
-    source.SetTransparentColor(FTransparentColor);
-    MarkTransparent(*result, FTransparentColor);
-    return result;
-}
-
-std::unique_ptr<TBitmap> TClearControl::ComposeStateImage(bool pressed, TBitmap& content, const TOutlines* outlines) const
-{
-    const int bs = BorderWidth();
-    auto state = NewImage(Width(), Height(), FTransparentColor);
-    TCanvas& canvas = state->Canvas();
-    const int shift = pressed && FStyle != sbsImage ? 1 : 0;
-    int f = 0;
-    if (HasOption(sioBorderAndShadow)) {
-        assert(outlines);
-        TBitmap& outline = *outlines->Outline;
-        TBitmap& shadow = *outlines->Shadow;
-        switch (FStyle) {
-        case sbsPushBtn:
-            if (!pressed) {
-                for (int y = bs; y <= bs + 1; ++y)
-                    for (int x = bs; x <= bs + 1; ++x)
-                        canvas.Draw(x, y, shadow);
-                for (int y = -(bs + 1); y <= bs; ++y)
-                    for (int x = -(bs + 1); x <= bs; ++x)
-                        canvas.Draw(x, y, outline);
-            } else if (bs == 1) {
-                canvas.Draw(-1, -1, shadow);
-                canvas.Draw(0, -1, shadow);
-                canvas.Draw(-1, 0, shadow);
-            } else {
-                canvas.Draw(0, 0, shadow);
-            }
-            break;
-        case sbsFloatBtn:
-            if (!pressed)
-                canvas.Draw(2 * bs + 1, 2 * bs + 1, shadow);
-            break;
-        case sbsImage:
-            break;
-        }
-        if (bs == 1)
-            for (int y = -1; y <= 1; ++y)
-                for (int x = -1; x <= 1; ++x)
-                    canvas.Draw(x + shift, y + shift, *outlines->Face);
-        f = 1;
-    }
-    canvas.Draw(shift + bs + f, shift + bs + f, content);
-    return state;
-}
-
-TRegion TClearControl::ScanBaseRegion(TBitmap& image) const
-{
-    image.SetTransparentColor(FTransparentColor);
-    return NonKeyRegion(image.Image(), FTransparentColor);
+    FHotImage = std::move(images.Hot);
+    FDisabledImage = std::move(images.Disabled);
 }
 
 // ---- window region ------------------------------------------------------------------------------
@@ -667,38 +426,15 @@ void TClearControl::WinRgnSet(bool pressed)
     {
         // The children paint themselves into a bitmap of the key colour; the control's own image
         // stays out (PaintWindow returns at once while FPaintingRgn is set).
-        auto bitmap = NewImage(Width(), Height(), FTransparentColor);
+        auto bitmap = NewClearImage({ Width(), Height() }, FTransparentColor);
         {
             FPaintingRgn = true;
             TScopeExit painted([this] { FPaintingRgn = false; });
             Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap->Canvas().Handle()));
         }
-
-        const std::optional<TRegion>& base = pressed ? FDownRgn : FBtnRgn;
-        if (base)
-            result = *base;
-        for (int i = 0; i < ControlCount(); ++i) {
-            TControl* child = Controls(i);
-            if (child == FRemovingControl || !child->Visible())
-                continue;
-            if (child->IsWindowed()) {
-                std::optional<TRegion> own = GetWindowRgn(static_cast<TWinControl*>(child)->Handle());
-                if (!own || own->BoundingBox().IsEmpty())
-                    result.UnionRect(child->BoundsRect());
-                else
-                    result.Union(own->Offsetted(child->Left(), child->Top()));
-            } else if (FChildGraphicsTrans && dynamic_cast<TGraphicControl*>(child)) {
-                AddNonKeyPixels(result, bitmap->Image(), FTransparentColor, child->BoundsRect());
-            } else {
-                result.UnionRect(child->BoundsRect());
-            }
-        }
+        result = ClearWindowRegion(pressed ? FDownRgn : FBtnRgn, *this, std::as_const(*bitmap).Image(), FTransparentColor,
+            FChildGraphicsTrans, FRemovingControl);
     }
-
-    // Nothing to show still gets a region, far away, so the control disappears instead of
-    // losing its shape.
-    if (result.BoundingBox().IsEmpty())
-        result = TRegion({ -3000, -3000, -2999, -2999 });
 
     if (FFormTrans) {
         TControl* root = this;
@@ -788,7 +524,7 @@ bool TClearControl::OverShape(const TBitmap* image, int x, int y) const
         return false;
     // The key as the region sees it: stored, masked to 24 bits, never resolved, so that a system
     // colour as key leaves the pixels of its current value on the shape for both.
-    return ScanPixelColor(PixelAt(*image, x, y)) != (FTransparentColor & 0x00FFFFFF);
+    return PixelWordToColor(image->Image().GetPixelWord(x, y)) != (FTransparentColor & 0x00FFFFFF);
 }
 
 void TClearControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -911,6 +647,7 @@ void TClearControl::AutoSizeArrange()
     if (!FAutoSize || IsLoading() || !Parent())
         return;
     try {
+        // Without a caption the text counts as 16 x 8.
         TRect r { 0, 0, 16, 8 };
         if (!Caption().empty()) {
             r = { 0, 0, 1000, 1000 };
@@ -919,17 +656,10 @@ void TClearControl::AutoSizeArrange()
             TDeviceContext measuring;
             DrawTextDC(measuring, Canvas().Font().Spec(), Canvas().Font().Color(), Caption(), r, DT_CALCRECT);
         }
-        int w = r.Right;
-        int h = r.Bottom;
-        if (TGraphic* graphic = FPicture->Graphic(); graphic && !graphic->Empty()) {
-            w = graphic->Width();
-            h = graphic->Height();
-        }
-        w = std::max(w, r.Right);
-        h = std::max(h, r.Bottom);
-        const int bs = BorderWidth();
-        w += 4 * bs + 4;
-        h += 4 * bs + 4;
+        TPoint picture;
+        if (TGraphic* graphic = FPicture->Graphic(); graphic && !graphic->Empty())
+            picture = { graphic->Width(), graphic->Height() };
+        const auto [w, h] = ClearAutoSize({ r.Right, r.Bottom }, picture, BorderWidth());
         if (w != Width() || h != Height())
             DoAutoSizeArrange(w, h);
     } catch (const Exception& e) {

@@ -10,6 +10,11 @@
 // the same shape. Painting copies a state image over the whole client area; the key-coloured
 // pixels never reach the screen because the region leaves them out.
 //
+// The control holds the behaviour: properties, batching, messages, painting, the pointer and
+// automatic size. The state images are a function of its look (BuildClearImages, ClearLook.h),
+// placed by the kit's layout function (ClearLayout.h); the window region is composed from the
+// base region and the children by ClearWindowRegion (ClearRegion.h).
+//
 // Rebuilds follow every change that affects the look (setters, colour, font and text
 // notifications, resizing, loading); BeginUpdate/EndUpdate batch them into one. A rebuild
 // recomputes the region at once; notifications (shown, child inserted or removed, pointer
@@ -20,6 +25,7 @@
 // given to a window belongs to that window. Descendants (TClearPanel, TClearButton) choose the
 // defaults and publish the properties.
 
+#include "controls/shaped/ClearLook.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/Region.h"
 #include "platform/ui/Controls.h"
@@ -29,9 +35,24 @@
 #include <memory>
 #include <optional>
 
-enum TTransBtnStyle : std::uint8_t { sbsPushBtn, sbsFloatBtn, sbsImage };
-enum TTransImgOption { sioDisableImage, sioHotTrackImage, sioTransAtDesigning, sioBorderAndShadow };
-using TTransImgOptions = TSet<TTransImgOption>;
+// The kit's defaults, written once: the control starts with them and the property tables declare
+// them. TClearPanel and TClearButton change some of them in their constructors.
+namespace ClearDefault {
+constexpr TColor TransparentColor = 0x00FF00FF;
+constexpr TColor Color = clBtnFace;
+constexpr TColor LightColor = clBtnHighlight;
+constexpr TColor ShadowColor = clBtnShadow;
+constexpr TBorderStyle BorderStyle = bsSingle;
+constexpr int CaptionLeft = -1;
+constexpr int CaptionTop = -1;
+constexpr bool AutoSize = true;
+constexpr bool HotTrack = true;
+constexpr bool Stretch = false;
+constexpr std::uint8_t HotLightDepth = 128;
+constexpr int Width = 260;
+constexpr int Height = 48;
+constexpr TPoint MaxSize { 320, 320 };
+} // namespace ClearDefault
 
 // The kit's private request to recompute a control's window region (both parameters 0).
 constexpr UINT CM_UPDATERGN = 48043;
@@ -138,48 +159,38 @@ protected:
     void InitMaxSize(TPoint size) { FMaxSize = size; }
 
 private:
-    // The outline, shadow and face images a rebuild derives from the content's silhouette.
-    struct TOutlines;
-
     int BorderWidth() const { return static_cast<int>(FBorderStyle); }
     bool HasOption(TTransImgOption o) const { return FOptions.Contains(o); }
-    bool IsKey(const std::uint8_t* pixel) const;
     void BindPicture();
+    // What the state images are built from, as the control stands now.
+    TClearLook Look() const;
     void BuildImages();
-    std::unique_ptr<TBitmap> MakeContentImage();
-    std::unique_ptr<TBitmap> MakeCaptionImage();
-    std::unique_ptr<TBitmap> MakeOutlineImage(const TBitmap& content, TColor color) const;
-    std::unique_ptr<TBitmap> ReplaceImageColor(TBitmap& source, TColor oldColor, TColor newColor) const;
-    std::unique_ptr<TBitmap> ComposeStateImage(bool pressed, TBitmap& content, const TOutlines* outlines) const;
-    TColor OutlineColor() const;
-    TRegion ScanBaseRegion(TBitmap& image) const;
-    void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
     // Whether a client point lies on a non-key pixel of image.
     bool OverShape(const TBitmap* image, int x, int y) const;
     void DrawImage(TBitmap* image);
     void Rebuild();
 
-    TColor FTransparentColor = 0x00FF00FF;
+    TColor FTransparentColor = ClearDefault::TransparentColor;
     std::unique_ptr<TBitmap> FBtnImage;
     std::unique_ptr<TBitmap> FHotImage;
     std::unique_ptr<TBitmap> FDownImage;
     std::unique_ptr<TBitmap> FDisabledImage;
     std::optional<TRegion> FBtnRgn;
     std::optional<TRegion> FDownRgn;
-    TBorderStyle FBorderStyle = bsSingle;
-    int FCaptionLeft = -1;
-    int FCaptionTop = -1;
-    bool FAutoSize = true;
+    TBorderStyle FBorderStyle = ClearDefault::BorderStyle;
+    int FCaptionLeft = ClearDefault::CaptionLeft;
+    int FCaptionTop = ClearDefault::CaptionTop;
+    bool FAutoSize = ClearDefault::AutoSize;
     int FUpdateCount = 0;
     TTransBtnStyle FStyle = sbsPushBtn;
     bool FBtnDown = false;
     bool FMouseInBtn = false;
     TPoint FLastMousePos;
     bool FStateRead = false;
-    bool FHotTrack = true;
-    TColor FLightColor = clBtnHighlight;
-    TColor FShadowColor = clBtnShadow;
-    bool FStretch = false;
+    bool FHotTrack = ClearDefault::HotTrack;
+    TColor FLightColor = ClearDefault::LightColor;
+    TColor FShadowColor = ClearDefault::ShadowColor;
+    bool FStretch = ClearDefault::Stretch;
     TTransImgOptions FOptions;
     TControl* FRemovingControl = nullptr;
     std::unique_ptr<TPicture> FPicture;
@@ -190,8 +201,8 @@ private:
     TNotifyEvent FOnMouseLeave;
     TNotifyEvent FOnMouseEnter;
     bool FChildGraphicsTrans = false;
-    TPoint FMaxSize { 320, 320 };
+    TPoint FMaxSize = ClearDefault::MaxSize;
     bool FPaintingRgn = false;
     bool FRgnNow = false;
-    std::uint8_t FHotLightDepth = 128;
+    std::uint8_t FHotLightDepth = ClearDefault::HotLightDepth;
 };

@@ -9,7 +9,7 @@
 namespace ClearCtrl {
 
 // Registers TClearButton and TClearPanel for the form reader and publishes the kit's properties
-// (the tables live with this function, so a program that registers the kit also gets them).
+// (the tables live with this function in ClearRegistration.cpp, so a program that registers the kit also gets them).
 void Register();
 
 } // namespace ClearCtrl

@@ -110,12 +110,12 @@ namespace {
 const TPropertyTable& ShineBtnColorsProperties()
 {
     static const TPropertyTable table = Properties<TShineBtnColors>()
-        .Color("Highlight", &TShineBtnColors::Highlight, &TShineBtnColors::SetHighlight, clBtnHighlight)
-        .Color("Shadow", &TShineBtnColors::Shadow, &TShineBtnColors::SetShadow, clBtnShadow)
-        .Color("DarkShadow", &TShineBtnColors::DarkShadow, &TShineBtnColors::SetDarkShadow, clWindowFrame)
-        .Color("GradColor", &TShineBtnColors::GradColor, &TShineBtnColors::SetGradColor, clBlue)
-        .Bool("GradVertical", &TShineBtnColors::GradVertical, &TShineBtnColors::SetGradVertical, false)
-        .Bool("Gradation", &TShineBtnColors::Gradation, &TShineBtnColors::SetGradation, false)
+        .Color("Highlight", &TShineBtnColors::Highlight, &TShineBtnColors::SetHighlight, ShineColorsDefault::Highlight)
+        .Color("Shadow", &TShineBtnColors::Shadow, &TShineBtnColors::SetShadow, ShineColorsDefault::Shadow)
+        .Color("DarkShadow", &TShineBtnColors::DarkShadow, &TShineBtnColors::SetDarkShadow, ShineColorsDefault::DarkShadow)
+        .Color("GradColor", &TShineBtnColors::GradColor, &TShineBtnColors::SetGradColor, ShineColorsDefault::GradColor)
+        .Bool("GradVertical", &TShineBtnColors::GradVertical, &TShineBtnColors::SetGradVertical, ShineColorsDefault::GradVertical)
+        .Bool("Gradation", &TShineBtnColors::Gradation, &TShineBtnColors::SetGradation, ShineColorsDefault::Gradation)
         .Color("Color", &TShineBtnColors::Color, &TShineBtnColors::SetColor);
     return table;
 }

@@ -11,6 +11,19 @@
 #include "platform/base/Object.h"
 #include "platform/graphics/Colors.h"
 
+// A colour set's defaults, written once: the fields start with them and the property table
+// declares them (all but Color, which the button's pressed set changes and which is therefore
+// always written).
+namespace ShineColorsDefault {
+constexpr TColor Color = clBtnFace;
+constexpr TColor Highlight = clBtnHighlight;
+constexpr TColor Shadow = clBtnShadow;
+constexpr TColor DarkShadow = clWindowFrame;
+constexpr TColor GradColor = clBlue;
+constexpr bool GradVertical = false;
+constexpr bool Gradation = false;
+} // namespace ShineColorsDefault
+
 class TShineBtnColors : public TPersistent {
     PK_CLASS(TShineBtnColors)
 public:
@@ -44,11 +57,11 @@ private:
     void Changed();
     void CopyValuesTo(TShineBtnColors& Dest) const;
 
-    TColor FColor = clBtnFace;
-    TColor FHighlight = clBtnHighlight;
-    TColor FShadow = clBtnShadow;
-    TColor FDarkShadow = clWindowFrame;
-    TColor FGradColor = clBlue;
-    bool FGradVertical = false;
-    bool FGradation = false;
+    TColor FColor = ShineColorsDefault::Color;
+    TColor FHighlight = ShineColorsDefault::Highlight;
+    TColor FShadow = ShineColorsDefault::Shadow;
+    TColor FDarkShadow = ShineColorsDefault::DarkShadow;
+    TColor FGradColor = ShineColorsDefault::GradColor;
+    bool FGradVertical = ShineColorsDefault::GradVertical;
+    bool FGradation = ShineColorsDefault::Gradation;
 };

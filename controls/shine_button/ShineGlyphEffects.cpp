@@ -1,34 +1,16 @@
 #include "controls/shine_button/ShineGlyphEffects.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace ShineGlyph {
 
 namespace {
 
-// Pixel words of 32-bit rows are stored as the bytes blue, green, red, 0; the top byte is ignored
-// when read and written as 0.
-std::uint32_t ReadWord(const std::uint8_t* row, int x)
-{
-    const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8) | (std::uint32_t { p[2] } << 16);
-}
-
-void WriteWord(std::uint8_t* row, int x, std::uint32_t word)
-{
-    std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    p[0] = static_cast<std::uint8_t>(word);
-    p[1] = static_cast<std::uint8_t>(word >> 8);
-    p[2] = static_cast<std::uint8_t>(word >> 16);
-    p[3] = 0;
-}
-
-// The picture a state glyph is made from, row by row, with its background colour.
+// The picture a state glyph is made from, with its background colour.
 struct TGlyphSource {
     const TDibImage& Image;
     std::uint32_t Key;
-    bool IsKey(const std::uint8_t* row, int x) const { return ReadWord(row, x) == Key; }
+    bool IsKey(int x, int y) const { return Image.GetPixelWord(x, y) == Key; }
 };
 
 // The light outline around the glyph's shape. For row y only the source rows y-1, y and y+1 are
@@ -40,31 +22,27 @@ void FrameLight(const TGlyphSource& src, TDibImage& out, std::uint32_t shine, bo
     const int w = src.Image.Width;
     const int h = src.Image.Height;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = y > 0 ? src.Image.Row(y - 1) : nullptr;
-        const std::uint8_t* row = src.Image.Row(y);
-        const std::uint8_t* below = y + 1 < h ? src.Image.Row(y + 1) : nullptr;
-        std::uint8_t* outAbove = y > 0 ? out.Row(y - 1) : nullptr;
-        std::uint8_t* outRow = out.Row(y);
-        std::uint8_t* outBelow = y + 1 < h ? out.Row(y + 1) : nullptr;
+        const bool above = y > 0;
+        const bool below = y + 1 < h;
         for (int x = 0; x < w; ++x) {
-            if (!src.IsKey(row, x))
+            if (!src.IsKey(x, y))
                 continue;
-            bool outline = (x > 0 && !src.IsKey(row, x - 1)) || (x + 1 < w && !src.IsKey(row, x + 1))
-                || (above && !src.IsKey(above, x)) || (below && !src.IsKey(below, x));
+            const bool outline = (x > 0 && !src.IsKey(x - 1, y)) || (x + 1 < w && !src.IsKey(x + 1, y))
+                || (above && !src.IsKey(x, y - 1)) || (below && !src.IsKey(x, y + 1));
             if (!outline)
                 continue;
-            WriteWord(outRow, x, shine);
+            out.SetPixelWord(x, y, shine);
             if (!thick)
                 continue;
             // The second ring: the key neighbours of an outline pixel.
-            if (x > 0 && src.IsKey(row, x - 1))
-                WriteWord(outRow, x - 1, shine);
-            if (x + 1 < w && src.IsKey(row, x + 1))
-                WriteWord(outRow, x + 1, shine);
-            if (above && src.IsKey(above, x))
-                WriteWord(outAbove, x, shine);
-            if (below && src.IsKey(below, x))
-                WriteWord(outBelow, x, shine);
+            if (x > 0 && src.IsKey(x - 1, y))
+                out.SetPixelWord(x - 1, y, shine);
+            if (x + 1 < w && src.IsKey(x + 1, y))
+                out.SetPixelWord(x + 1, y, shine);
+            if (above && src.IsKey(x, y - 1))
+                out.SetPixelWord(x, y - 1, shine);
+            if (below && src.IsKey(x, y + 1))
+                out.SetPixelWord(x, y + 1, shine);
         }
     }
 }
@@ -73,15 +51,12 @@ void FrameLight(const TGlyphSource& src, TDibImage& out, std::uint32_t shine, bo
 template <class F>
 void MapGlyphPixels(const TGlyphSource& src, TDibImage& out, F f)
 {
-    for (int y = 0; y < src.Image.Height; ++y) {
-        const std::uint8_t* row = src.Image.Row(y);
-        std::uint8_t* outRow = out.Row(y);
+    for (int y = 0; y < src.Image.Height; ++y)
         for (int x = 0; x < src.Image.Width; ++x) {
-            std::uint32_t p = ReadWord(row, x);
+            const std::uint32_t p = src.Image.GetPixelWord(x, y);
             if (p != src.Key)
-                WriteWord(outRow, x, f(p, x, y));
+                out.SetPixelWord(x, y, f(p, x, y));
         }
-    }
 }
 
 // The one checkerboard of mask light and mask transparency: the top-left position is never chosen.
@@ -155,15 +130,10 @@ void ApplyDisabledImage(TDisabledImageType mode, const TDibImage& src, std::uint
 
 void EdgeMask(const TDibImage& src, TDibImage& out)
 {
-    for (int y = 0; y + 1 < src.Height; ++y) {
-        const std::uint8_t* row = src.Row(y);
-        const std::uint8_t* next = src.Row(y + 1);
-        std::uint8_t* outRow = out.Row(y);
-        for (int x = 0; x + 1 < src.Width; ++x) {
-            if (ReadWord(row, x) != ReadWord(next, x + 1) || ReadWord(row, x + 1) != ReadWord(next, x))
-                WriteWord(outRow, x, 0xFFFFFF);
-        }
-    }
+    for (int y = 0; y + 1 < src.Height; ++y)
+        for (int x = 0; x + 1 < src.Width; ++x)
+            if (src.GetPixelWord(x, y) != src.GetPixelWord(x + 1, y + 1) || src.GetPixelWord(x + 1, y) != src.GetPixelWord(x, y + 1))
+                out.SetPixelWord(x, y, 0xFFFFFF);
 }
 
 } // namespace ShineGlyph

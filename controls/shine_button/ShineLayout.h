@@ -15,8 +15,8 @@ struct TShineLayoutInput {
     TPoint Text;            // the caption's measured width and height
     bool HasCaption = false;
     TButtonLayout Layout = blGlyphLeft;
-    int Margin = -1;
-    int Spacing = 4;
+    int Margin = -1;        // negative: the block is centred
+    int Spacing = 0;
 };
 
 struct TShineLayout {

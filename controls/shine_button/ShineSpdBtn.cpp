@@ -80,12 +80,12 @@ TShineSpeedButton::TShineSpeedButton(TComponent* AOwner)
     // itself) and no caption taken from the name.
     SetControlStyle({ csCaptureMouse, csOpaque, csDoubleClicks });
 
-    // Both colours are set before the binding, so construction notifies nobody.
+    // The up set keeps a set's own face colour; the pressed one's is set before the binding, so
+    // construction notifies nobody.
     FColors = std::make_unique<TShineBtnColors>();
-    FColors->SetColor(clBtnFace);
     FColors->OnChange = TNotifyEvent(this, &TShineSpeedButton::FontsAndColorsOnChange);
     FPressedColors = std::make_unique<TShineBtnColors>();
-    FPressedColors->SetColor(clBtnHighlight);
+    FPressedColors->SetColor(ShineDefault::PressedColor);
     FPressedColors->OnChange = TNotifyEvent(this, &TShineSpeedButton::FontsAndColorsOnChange);
 
     FFont = std::make_unique<TFont>();

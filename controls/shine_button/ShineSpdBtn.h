@@ -46,6 +46,33 @@ enum TDisabledImageType : std::uint8_t { diDefault, diGrayscale, diAlphaHalfTran
 // active looks use ActiveFont, ActiveFrame and the ActiveImage picture.
 enum TShineButtonState : std::uint8_t { stDownActive, stDown, stUpActive, stUp, stDisabled };
 
+// The button's defaults, written once: the fields start with them and the property table declares
+// them.
+namespace ShineDefault {
+constexpr int GroupIndex = 0;
+constexpr bool Down = false;
+constexpr bool ClickDownHook = false;
+constexpr bool AccelCharDown = false;
+constexpr TFrameType FrameType = ftNormalFrame;
+constexpr bool Transparent = false;
+constexpr bool ActiveFrame = true;
+constexpr bool UpFrame = true;
+constexpr bool DownFrame = true;
+constexpr TActiveImageType ActiveImage = aiFrameLight;
+constexpr TDisabledImageType DisabledImage = diDefault;
+constexpr TColor DisabledHighlight = clBtnHighlight;
+constexpr TColor DisabledShadow = clBtnShadow;
+constexpr TColor ShineColor = clYellow;
+constexpr TColor FontHighlight = clNone;
+constexpr TColor FontShadow = clNone;
+constexpr bool AllowAllUp = false;
+constexpr TButtonLayout Layout = blGlyphLeft;
+constexpr int Margin = -1;
+constexpr int Spacing = 4;
+// The face colour of PressedColors (Colors keeps a colour set's own).
+constexpr TColor PressedColor = clBtnHighlight;
+} // namespace ShineDefault
+
 namespace ShineSpdBtn {
 
 // A colour (system colours resolved now) as the pixel word 0x00RRGGBB of 32-bit rows.
@@ -163,29 +190,29 @@ private:
     void CMButtonPressed(TMessage& Message);
     void CMSysColorChange(TMessage& Message);
 
-    bool FDown = false;
-    TFrameType FFrameType = ftNormalFrame;
-    bool FAllowAllUp = false;
-    bool FClickDownHook = false;
-    bool FAccelCharDown = false;
-    int FGroupIndex = 0;
-    TButtonLayout FLayout = blGlyphLeft;
-    int FMargin = -1;
-    int FSpacing = 4;
-    bool FTransparent = false;
-    bool FActiveFrame = true;
-    bool FUpFrame = true;
-    bool FDownFrame = true;
-    TActiveImageType FActiveImage = aiFrameLight;
-    TDisabledImageType FDisabledImage = diDefault;
-    TColor FDisabledShadow = clBtnShadow;
-    TColor FDisabledHighlight = clBtnHighlight;
+    bool FDown = ShineDefault::Down;
+    TFrameType FFrameType = ShineDefault::FrameType;
+    bool FAllowAllUp = ShineDefault::AllowAllUp;
+    bool FClickDownHook = ShineDefault::ClickDownHook;
+    bool FAccelCharDown = ShineDefault::AccelCharDown;
+    int FGroupIndex = ShineDefault::GroupIndex;
+    TButtonLayout FLayout = ShineDefault::Layout;
+    int FMargin = ShineDefault::Margin;
+    int FSpacing = ShineDefault::Spacing;
+    bool FTransparent = ShineDefault::Transparent;
+    bool FActiveFrame = ShineDefault::ActiveFrame;
+    bool FUpFrame = ShineDefault::UpFrame;
+    bool FDownFrame = ShineDefault::DownFrame;
+    TActiveImageType FActiveImage = ShineDefault::ActiveImage;
+    TDisabledImageType FDisabledImage = ShineDefault::DisabledImage;
+    TColor FDisabledShadow = ShineDefault::DisabledShadow;
+    TColor FDisabledHighlight = ShineDefault::DisabledHighlight;
     std::unique_ptr<TShineBtnColors> FColors;
     std::unique_ptr<TShineBtnColors> FPressedColors;
-    TColor FShineColor = clYellow;
+    TColor FShineColor = ShineDefault::ShineColor;
     std::unique_ptr<TFont> FFont;
-    TColor FFontHighlight = clNone;
-    TColor FFontShadow = clNone;
+    TColor FFontHighlight = ShineDefault::FontHighlight;
+    TColor FFontShadow = ShineDefault::FontShadow;
     std::unique_ptr<TFont> FActiveFont;
     std::unique_ptr<TBitmap> FGlyph;
     TMouseMoveEvent FOnMouseEnter;

@@ -120,7 +120,7 @@ const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
     std::string key = SpecKey(spec);
     auto it = FMatches.find(key);
     if (it == FMatches.end())
-        it = FMatches.emplace(key, std::make_unique<TMatch>(FontMatch::Find(spec))).first;
+        it = FMatches.emplace(key, std::make_unique<TMatch>(FontMatch::Find(key, spec))).first;
     return *it->second;
 }
 

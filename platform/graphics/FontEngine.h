@@ -11,11 +11,13 @@
 // grown large: callers take one face, draw with it and let it go. The engine is not
 // thread-safe; text is drawn from the thread that runs the message loop.
 //
-// Matching with fontconfig: the Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...)
-// are first renamed to the IPA faces through a small alias table, then fontconfig matches family,
-// weight, slant and pixel size. A match that cannot show Japanese, asked for by a Japanese name
-// or under SHIFTJIS_CHARSET, is retried as a Japanese sans-serif. On Windows the system's own
-// faces are asked for by name (FontMatchWindows.cpp). When the face found is not bold (or
+// Matching with fontconfig: the answers of earlier runs are kept on disk (TFontMatchCache) and
+// used while the fonts and the configuration are unchanged; fontconfig is only read for a request
+// they lack. The Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...) are first renamed to
+// the IPA faces through a small alias table, then fontconfig matches family, weight, slant and
+// pixel size. A match that cannot show Japanese, asked for by a Japanese name or under
+// SHIFTJIS_CHARSET, is retried as a Japanese sans-serif. On Windows the system's own faces are
+// asked for by name (FontMatchWindows.cpp). When the face found is not bold (or
 // italic) but the font asks for it, the glyphs are emboldened (or sheared) instead.
 
 #include "platform/graphics/Font.h"

@@ -11,7 +11,7 @@ int RequestedEm(int height);
 // Called once when the engine starts and when it ends.
 void Init();
 void Done();
-// The face for a font request, with whether it shows Japanese and which styles must be
-// synthesised; an empty File when no face could be found at all.
-TFontEngine::TMatch Find(const TFontSpec& spec);
+// The face for a font request (key: the engine's key of the request), with whether it shows
+// Japanese and which styles must be synthesised; an empty File when no face could be found.
+TFontEngine::TMatch Find(const std::string& key, const TFontSpec& spec);
 } // namespace FontMatch

@@ -1,13 +1,16 @@
-// The font lookup on Linux: fontconfig, with the Japanese system faces renamed to the IPA faces.
+// The font lookup on Linux: fontconfig, with the Japanese system faces renamed to the IPA faces,
+// and the answers of earlier runs kept on disk (TFontMatchCache).
 
 #include "platform/graphics/FontMatch.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/graphics/FontMatchCache.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -138,21 +141,58 @@ TFontEngine::TMatch FindMatch(const TFontSpec& spec)
     return match;
 }
 
+struct TLookUp {
+    bool FontconfigLoaded = false; // read on the first request no earlier run answered
+    std::unique_ptr<TFontMatchCache> DiskCache;
+};
+
+TLookUp& LookUp()
+{
+    static TLookUp lookUp;
+    return lookUp;
+}
+
 } // namespace
 
 void FontMatch::Init()
 {
-    FcInit();
+    // Made while the engine is made, the lookup's state outlives the engine, whose end calls Done.
+    LookUp();
 }
 
 void FontMatch::Done()
 {
+    TLookUp& lookUp = LookUp();
+    lookUp.DiskCache.reset();
     // Nothing else in the program talks to fontconfig, so its configuration goes with the engine
     // (and leak checkers see a clean exit).
-    FcFini();
+    if (lookUp.FontconfigLoaded)
+        FcFini();
+    lookUp.FontconfigLoaded = false;
 }
 
-TFontEngine::TMatch FontMatch::Find(const TFontSpec& spec)
+TFontEngine::TMatch FontMatch::Find(const std::string& key, const TFontSpec& spec)
 {
-    return FindMatch(spec);
+    // The answers of earlier runs first: the configuration is read only for a request none of
+    // them asked, or when the fonts or the configuration changed since.
+    TLookUp& lookUp = LookUp();
+    if (!lookUp.DiskCache)
+        lookUp.DiskCache = std::make_unique<TFontMatchCache>(TFontMatchCache::DefaultPath(), TFontMatchCache::ConfigurationStamp());
+    if (std::optional<TFontMatchRecord> kept = lookUp.DiskCache->Find(key)) {
+        TFontEngine::TMatch match;
+        match.File = kept->File;
+        match.Index = kept->Index;
+        match.Family = kept->Family;
+        match.CoversJapanese = kept->CoversJapanese;
+        match.SyntheticBold = kept->SyntheticBold;
+        match.SyntheticItalic = kept->SyntheticItalic;
+        return match;
+    }
+    if (!lookUp.FontconfigLoaded) {
+        FcInit();
+        lookUp.FontconfigLoaded = true;
+    }
+    TFontEngine::TMatch match = FindMatch(spec);
+    lookUp.DiskCache->Store(key, { match.File, match.Index, match.Family, match.CoversJapanese, match.SyntheticBold, match.SyntheticItalic });
+    return match;
 }

@@ -15,7 +15,7 @@ void FontMatch::Init() { }
 
 void FontMatch::Done() { }
 
-TFontEngine::TMatch FontMatch::Find(const TFontSpec& spec)
+TFontEngine::TMatch FontMatch::Find(const std::string&, const TFontSpec& spec)
 {
     TGdiFontRequest request;
     request.Name = ActiveToWide(spec.Name);

@@ -162,14 +162,130 @@ void WriteIndices(TDibImage& img, int y, int x, int n, const Word* in)
 
 bool IsPaletteDepth(const TDibImage& img) { return img.BitsPerPixel <= 8; }
 
-// Colours of a palette image by index (an index past the palette reads as black).
+// ---- colour pixels as words ----------------------------------------------------------------------
+//
+// A 24-bit pixel is read with one four-byte load whose top byte belongs to the next pixel and is
+// masked off; the last pixel of a run is read byte by byte, since its row may end the image.
+
+template <int Bytes>
+Word LoadPixel(const std::uint8_t* p)
+{
+    Word w;
+    std::memcpy(&w, p, 4);
+    return w & AllOnes;
+}
+
+Word LoadLastPixel(const std::uint8_t* p, int bytes)
+{
+    return bytes == 4 ? LoadPixel<4>(p) : Word { p[0] } | (Word { p[1] } << 8) | (Word { p[2] } << 16);
+}
+
+void StorePixel3(std::uint8_t* p, Word w)
+{
+    p[0] = static_cast<std::uint8_t>(w);
+    p[1] = static_cast<std::uint8_t>(w >> 8);
+    p[2] = static_cast<std::uint8_t>(w >> 16);
+}
+
+template <int Bytes>
+void ReadRun(const std::uint8_t* p, int n, Word* out)
+{
+    if (n <= 0)
+        return;
+    for (int i = 0; i < n - 1; ++i, p += Bytes)
+        out[i] = LoadPixel<Bytes>(p);
+    out[n - 1] = LoadLastPixel(p, Bytes);
+}
+
+// Four pixels of the transparent colour in a row, compared as three (24-bit) or four (32-bit,
+// fourth bytes masked off) words against the colour repeated.
+template <int Bytes>
+class TFourKeys {
+public:
+    explicit TFourKeys(Word key)
+    {
+        std::uint8_t pattern[16] = {};
+        for (int i = 0; i < 4; ++i)
+            for (int b = 0; b < 3; ++b)
+                pattern[i * Bytes + b] = static_cast<std::uint8_t>(key >> (8 * b));
+        std::memcpy(FWords, pattern, sizeof FWords);
+    }
+    bool At(const std::uint8_t* p) const
+    {
+        Word w[4];
+        std::memcpy(w, p, 4 * Bytes);
+        if (Bytes == 3)
+            return w[0] == FWords[0] && w[1] == FWords[1] && w[2] == FWords[2];
+        return ((w[0] & AllOnes) == FWords[0]) & ((w[1] & AllOnes) == FWords[1]) & ((w[2] & AllOnes) == FWords[2])
+            & ((w[3] & AllOnes) == FWords[3]);
+    }
+
+private:
+    Word FWords[4] {};
+};
+
+// Pixels of one colour layout copied to another (24 or 32 bits each), unstretched; with a
+// transparent colour, pixels of that colour leave the destination alone (runs of it are passed
+// over four pixels at a time). The destination does not overlap the source.
+template <int SrcBytes, int DestBytes, bool Transparent>
+void CopyRun(const std::uint8_t* in, std::uint8_t* out, int n, Word key)
+{
+    if (n <= 0)
+        return;
+    const TFourKeys<SrcBytes> fourKeys(key);
+    for (int k = 0; k < n - 1; ++k, in += SrcBytes, out += DestBytes) {
+        if (Transparent) {
+            while (k + 4 < n && fourKeys.At(in)) {
+                k += 4;
+                in += 4 * SrcBytes;
+                out += 4 * DestBytes;
+            }
+            if (k >= n - 1)
+                break;
+        }
+        Word w = LoadPixel<SrcBytes>(in);
+        if (Transparent && w == key)
+            continue;
+        if (DestBytes == 4 || !Transparent)
+            std::memcpy(out, &w, 4); // a 24-bit store's fourth byte is the next pixel's, written next
+        else
+            StorePixel3(out, w);
+    }
+    Word w = LoadLastPixel(in, SrcBytes);
+    if (Transparent && w == key)
+        return;
+    if (DestBytes == 4)
+        std::memcpy(out, &w, 4);
+    else
+        StorePixel3(out, w);
+}
+
+template <bool Transparent>
+void CopyRunAs(int srcBytes, int destBytes, const std::uint8_t* in, std::uint8_t* out, int n, Word key)
+{
+    if (srcBytes == 3 && destBytes == 3)
+        CopyRun<3, 3, Transparent>(in, out, n, key);
+    else if (srcBytes == 3)
+        CopyRun<3, 4, Transparent>(in, out, n, key);
+    else if (destBytes == 3)
+        CopyRun<4, 3, Transparent>(in, out, n, key);
+    else
+        CopyRun<4, 4, Transparent>(in, out, n, key);
+}
+
+// Colours of a palette image by index (an index past the palette reads as black), and for 4-bit
+// images the two colours of each byte side by side.
 struct TPaletteLut {
     std::array<Word, 256> Entries {};
+    std::array<std::array<Word, 2>, 256> Pairs {};
     explicit TPaletteLut(const TDibImage& img)
     {
         if (IsPaletteDepth(img))
             for (unsigned i = 0; i < Entries.size(); ++i)
                 Entries[i] = img.PaletteWord(i);
+        if (img.BitsPerPixel == 4)
+            for (unsigned i = 0; i < Pairs.size(); ++i)
+                Pairs[i] = { Entries[i >> 4], Entries[i & 15] };
     }
 };
 
@@ -177,21 +293,12 @@ void ReadColours(const TDibImage& img, const TPaletteLut& lut, int y, int x, int
 {
     const std::uint8_t* row = img.Row(y);
     switch (img.BitsPerPixel) {
-    case 24: {
-        const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-        for (int i = 0; i < n; ++i, p += 3)
-            out[i] = Word { p[0] } | (Word { p[1] } << 8) | (Word { p[2] } << 16);
+    case 24:
+        ReadRun<3>(row + static_cast<std::size_t>(x) * 3, n, out);
         break;
-    }
-    case 32: {
-        const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-        for (int i = 0; i < n; ++i, p += 4) {
-            Word w;
-            std::memcpy(&w, p, 4);
-            out[i] = w & AllOnes;
-        }
+    case 32:
+        ReadRun<4>(row + static_cast<std::size_t>(x) * 4, n, out);
         break;
-    }
     case 8:
         for (int i = 0; i < n; ++i)
             out[i] = lut.Entries[row[x + i]];
@@ -202,10 +309,8 @@ void ReadColours(const TDibImage& img, const TPaletteLut& lut, int y, int x, int
         const std::uint8_t* p = row + (x >> 1);
         if ((x & 1) && n > 0)
             out[i++] = lut.Entries[*p++ & 15];
-        for (; i + 1 < n; i += 2, ++p) {
-            out[i] = lut.Entries[*p >> 4];
-            out[i + 1] = lut.Entries[*p & 15];
-        }
+        for (; i + 1 < n; i += 2, ++p)
+            std::memcpy(out + i, lut.Pairs[*p].data(), 2 * sizeof(Word));
         if (i < n)
             out[i] = lut.Entries[*p >> 4];
         break;
@@ -275,21 +380,26 @@ void WriteColours(TDibImage& img, TNearestCache& cache, int y, int x, int n, con
 
 void FillWords(TDibImage& img, int y, int x0, int x1, Word w)
 {
+    if (x1 <= x0)
+        return;
     std::uint8_t* row = img.Row(y);
     if (img.BitsPerPixel == 32) {
         std::uint8_t* p = row + static_cast<std::size_t>(x0) * 4;
         for (int x = x0; x < x1; ++x, p += 4)
             std::memcpy(p, &w, 4);
-    } else {
-        std::uint8_t* p = row + static_cast<std::size_t>(x0) * 3;
-        std::uint8_t b0 = static_cast<std::uint8_t>(w), b1 = static_cast<std::uint8_t>(w >> 8),
-                     b2 = static_cast<std::uint8_t>(w >> 16);
-        for (int x = x0; x < x1; ++x, p += 3) {
-            p[0] = b0;
-            p[1] = b1;
-            p[2] = b2;
-        }
+        return;
     }
+    // Four pixels are twelve bytes: three words of the repeating pattern.
+    std::uint8_t* p = row + static_cast<std::size_t>(x0) * 3;
+    std::uint8_t pattern[12];
+    for (int i = 0; i < 4; ++i)
+        StorePixel3(pattern + 3 * i, w);
+    int n = x1 - x0;
+    int x = 0;
+    for (; x + 4 <= n; x += 4, p += 12)
+        std::memcpy(p, pattern, 12);
+    for (; x < n; ++x, p += 3)
+        StorePixel3(p, w);
 }
 
 TRect SurfaceBounds(const TDibImage& img) { return { 0, 0, img.Width, img.Height }; }
@@ -337,6 +447,9 @@ public:
             FConstantWord = r;
         }
     }
+
+    // Every pixel painted gets the same bytes, whatever was there.
+    bool Uniform() const { return FConstant && !IsPaletteDepth(FImage); }
 
     void Paint(int y, int x0, int x1)
     {
@@ -492,6 +605,16 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
             continue;
         }
         previousRow = out;
+        if (consecutive && S.BitsPerPixel != D.BitsPerPixel && S.BitsPerPixel >= 24 && !sameSurface) {
+            // Unstretched between the two colour layouts: converted pixel by pixel.
+            const std::uint8_t* in = S.Row(sy) + static_cast<std::size_t>(first) * (S.BitsPerPixel / 8);
+            previousSource = sy;
+            if (transparent)
+                CopyRunAs<true>(S.BitsPerPixel / 8, D.BitsPerPixel / 8, in, out, n, key);
+            else
+                CopyRunAs<false>(S.BitsPerPixel / 8, D.BitsPerPixel / 8, in, out, n, key);
+            continue;
+        }
         if (consecutive && S.BitsPerPixel == D.BitsPerPixel) {
             // Same form, no stretch: pixels move as they are, the key compared in place. A row
             // read from this very surface is taken whole first, since it may lie under the
@@ -513,23 +636,8 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
                         std::memcpy(out, &w, 4);
                     }
                 }
-            } else if (bytesPerPixel == 3) {
-                const std::uint8_t k0 = static_cast<std::uint8_t>(key), k1 = static_cast<std::uint8_t>(key >> 8),
-                                   k2 = static_cast<std::uint8_t>(key >> 16);
-                for (int k = 0; k < n; ++k, in += 3, out += 3)
-                    if (in[0] != k0 || in[1] != k1 || in[2] != k2) {
-                        out[0] = in[0];
-                        out[1] = in[1];
-                        out[2] = in[2];
-                    }
             } else {
-                for (int k = 0; k < n; ++k, in += 4, out += 4) {
-                    Word w;
-                    std::memcpy(&w, in, 4);
-                    w &= AllOnes;
-                    if (w != key)
-                        std::memcpy(out, &w, 4);
-                }
+                CopyRunAs<true>(static_cast<int>(bytesPerPixel), static_cast<int>(bytesPerPixel), in, out, n, key);
             }
             continue;
         }
@@ -782,6 +890,17 @@ void PaintSurfaceRect(TDeviceContext& dc, const TRect& surfaceRect, TColor color
     if (r.IsEmpty())
         return;
     TSpanPainter painter(*dc.Surface, ColorWord(color), ropIndex, false);
-    for (int y = r.Top; y < r.Bottom; ++y)
+    painter.Paint(r.Top, r.Left, r.Right);
+    if (painter.Uniform()) {
+        // The rows below are copies of the first.
+        TDibImage& img = *dc.Surface;
+        const std::size_t bytesPerPixel = static_cast<std::size_t>(img.BitsPerPixel / 8);
+        const std::uint8_t* first = img.Row(r.Top) + static_cast<std::size_t>(r.Left) * bytesPerPixel;
+        const std::size_t bytes = static_cast<std::size_t>(r.Width()) * bytesPerPixel;
+        for (int y = r.Top + 1; y < r.Bottom; ++y)
+            std::memcpy(img.Row(y) + static_cast<std::size_t>(r.Left) * bytesPerPixel, first, bytes);
+        return;
+    }
+    for (int y = r.Top + 1; y < r.Bottom; ++y)
         painter.Paint(y, r.Left, r.Right);
 }

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     for (TCrestEdition edition : { ceStandard, ceReverse }) {
         const std::filesystem::path path = dir / CrestFileName(edition);
         if (!WriteFile(path, WriteBmp(DrawCrest(edition)))) {
-            std::fprintf(stderr, "crest_generator: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "crest_generator: cannot write %s\n", path.string().c_str());
             return 1;
         }
     }

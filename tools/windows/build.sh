@@ -150,6 +150,12 @@ flock -u 9
 windows_prefix="$(IFS=';'; echo "${prefixes[*]}")"
 say "configuring $build"
 mkdir -p "$build"
+# The dependencies' places are kept in the build folder's cache: when they change (another cache
+# folder, a new source version or recipe), the build folder is configured afresh.
+if [ "$(cat "$build/.windows-prefix" 2>/dev/null)" != "$windows_prefix" ]; then
+  rm -f "$build/CMakeCache.txt"
+  echo "$windows_prefix" >"$build/.windows-prefix"
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAKKORIN_WINDOWS_PREFIX="$windows_prefix" "${launcher[@]}" \
   -DPAKKORIN_TESTS=$tests -DPAKKORIN_BENCH=OFF $([ "${CI:-}" = true ] && echo -DPAKKORIN_WERROR=ON) \

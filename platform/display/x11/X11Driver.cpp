@@ -160,6 +160,12 @@ struct TXWindow {
     // Placed by us, never by a window manager (override-redirect): the tool window whose position
     // the program drives. Decided when the X window is made.
     bool Unmanaged = false;
+    // Where the root last reported this window in the stack (the sibling just below it) and its
+    // size: a report that changes neither is a pure move, which cannot put anything above it.
+    bool Reported = false;
+    Window ReportedAbove = 0;
+    int ReportedWidth = 0;
+    int ReportedHeight = 0;
 
     TImagePtr Image;
     bool ImageInShm = false;
@@ -223,6 +229,7 @@ struct TX11Driver::TImpl {
     void Raise(TXWindow& w);
     void Restack();
     void KeepAbove();
+    bool PureMoveOfOurs(const XConfigureEvent& ev);
     bool Offends(Window id);
     Window FrameOf(Window id);
     bool WindowManagerRunning();
@@ -426,6 +433,7 @@ void TX11Driver::TImpl::Create(TXWindow& w)
     w.Id = XCreateWindow(Dpy, Root, RootX(w.Bounds.Left), RootY(w.Bounds.Top), ClampSize(w.Bounds.Width()),
         ClampSize(w.Bounds.Height()), 0, Depth, InputOutput, Vis,
         CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect, &a);
+    w.Reported = false;
     if (!w.Id)
         return;
     ByXWindow[w.Id] = w.Handle;
@@ -557,6 +565,22 @@ Window TX11Driver::TImpl::FrameOf(Window id)
             return id;
         id = parent;
     }
+}
+
+bool TX11Driver::TImpl::PureMoveOfOurs(const XConfigureEvent& ev)
+{
+    // Every tick of a slide moves our window, and the root reports each move. A move that leaves
+    // the window at the same place in the stack and at the same size puts nothing above anything,
+    // so the stack is not read again for it.
+    TXWindow* w = FindX(ev.window);
+    if (!w)
+        return false;
+    bool pure = w->Reported && ev.above == w->ReportedAbove && ev.width == w->ReportedWidth && ev.height == w->ReportedHeight;
+    w->Reported = true;
+    w->ReportedAbove = ev.above;
+    w->ReportedWidth = ev.width;
+    w->ReportedHeight = ev.height;
+    return pure;
 }
 
 bool TX11Driver::TImpl::Offends(Window id)
@@ -751,6 +775,8 @@ void TX11Driver::TImpl::Process(XEvent& ev)
     if (ev.xany.window == Root) {
         // Reported by the root: a child was mapped, moved or restacked (also our own windows,
         // whose own events come separately).
+        if (ev.type == ConfigureNotify && PureMoveOfOurs(ev.xconfigure))
+            return;
         if (ev.type == MapNotify || ev.type == ConfigureNotify || ev.type == CirculateNotify)
             RestackWanted = true;
         return;

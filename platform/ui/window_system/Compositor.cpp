@@ -47,10 +47,14 @@ void BlitThroughRegion(TDibImage& dst, int x, int y, const TDibImage& src, const
 void FillPixels(TDibImage& image, const TRect& r, std::uint32_t word)
 {
     TRect c = r.Intersected({ 0, 0, image.Width, image.Height });
-    for (int y = c.Top; y < c.Bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.Row(y));
-        std::fill(row + c.Left, row + c.Right, word);
-    }
+    if (c.IsEmpty())
+        return;
+    // The first row is filled, the others are copies of it.
+    auto* first = reinterpret_cast<std::uint32_t*>(image.Row(c.Top)) + c.Left;
+    std::fill(first, first + c.Width(), word);
+    const size_t bytes = static_cast<size_t>(c.Width()) * 4;
+    for (int y = c.Top + 1; y < c.Bottom; ++y)
+        std::memcpy(image.Row(y) + static_cast<size_t>(c.Left) * 4, first, bytes);
 }
 
 void TCompositor::ResizeSurface(TWindow& w)

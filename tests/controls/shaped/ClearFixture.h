@@ -60,7 +60,7 @@ inline std::unique_ptr<TPicture> RingPicture(int size, int thickness)
 
 inline TColor PixelOf(const TBitmap& image, int x, int y)
 {
-    return ScanPixelColor(image.ScanLine(y) + static_cast<std::size_t>(x) * 3);
+    return PixelWordToColor(image.Image().GetPixelWord(x, y));
 }
 
 // The image as rows of characters, one per pixel, by the colours named in legend ('?' for others).

@@ -184,8 +184,6 @@ TEST(ClearColors, ChannelsClampAndGreyStaysWithinItsLimits)
     }
     // System colours are resolved first.
     EXPECT_EQ(DarkenColor(clBtnHighlight, 8), RGB(247, 247, 247));
-    const std::uint8_t bgr[3] = { 0x30, 0x20, 0x10 };
-    EXPECT_EQ(ScanPixelColor(bgr), 0x00302010u);
 }
 
 TEST_F(StateImageTest, OutlineColourAvoidsTheKeyColour)

@@ -36,6 +36,7 @@ TEST(ShineLayoutTest, GlyphAndCaptionAlongEachLayout)
         in.HasCaption = c.Caption;
         in.Layout = c.Layout;
         in.Margin = c.Margin;
+        in.Spacing = 4;
         const TShineLayout out = ShineLayout(in);
         EXPECT_EQ(out.Glyph, c.WantGlyph);
         EXPECT_EQ(out.Text, c.WantText);

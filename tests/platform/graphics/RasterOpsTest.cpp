@@ -279,7 +279,8 @@ TEST(RasterOpsTest, PictureCopiesOfEveryDepthMatchThePerPixelModel)
 {
     // Pictures drawn on colour surfaces take the direct row copy: every source depth, both colour
     // depths of the destination, stretched up, down or not at all, with and without a transparent
-    // colour, against the definition (floor sampling, palette colours, key pixels left alone).
+    // colour, against the definition (floor sampling, palette colours, key pixels left alone);
+    // pictures with the key here and there, and ones that are mostly key with runs of it.
     std::mt19937 rng(5);
     struct TSize {
         int SourceW, SourceH, DestW, DestH, SourceLeft; // the source rectangle starts at SourceLeft
@@ -288,10 +289,11 @@ TEST(RasterOpsTest, PictureCopiesOfEveryDepthMatchThePerPixelModel)
     for (int sourceDepth : { 1, 4, 8, 24, 32 })
         for (int destDepth : { 24, 32 })
             for (const TSize& size : sizes)
-                for (bool transparent : { false, true }) {
+                for (bool transparent : { false, true })
+                for (int keyShare : { 3, 7 }) {
                     SCOPED_TRACE(testing::Message() << sourceDepth << " bits on " << destDepth << ", " << size.SourceW << "x"
                                                     << size.SourceH << " to " << size.DestW << "x" << size.DestH
-                                                    << (transparent ? ", transparent" : ""));
+                                                    << (transparent ? ", transparent" : "") << (keyShare == 7 ? ", mostly key" : ""));
                     std::vector<std::uint32_t> palette;
                     if (sourceDepth <= 8)
                         for (int i = 0; i < (1 << sourceDepth); ++i)
@@ -302,7 +304,7 @@ TEST(RasterOpsTest, PictureCopiesOfEveryDepthMatchThePerPixelModel)
                             if (sourceDepth <= 8)
                                 src.SetPixelWord(x, y, palette[rng() % palette.size()]);
                             else
-                                src.SetPixelWord(x, y, rng() % 3 == 0 ? 0xFF00FF : rng() & 0xFFFFFF);
+                                src.SetPixelWord(x, y, (rng() % keyShare == 0) == (keyShare == 3) ? 0xFF00FF : rng() & 0xFFFFFF);
                         }
                     const std::uint32_t key = sourceDepth <= 8 ? palette[0] : 0xFF00FF;
                     TDibImage dst = MakeImage(size.DestW + 2, size.DestH + 2, destDepth);

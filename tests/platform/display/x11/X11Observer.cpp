@@ -3,9 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <X11/extensions/shape.h>
 #include <algorithm>
+#include <poll.h>
 #include <bit>
 
 void TX11Observer::TClose::operator()(Display* display) const
@@ -314,4 +317,63 @@ bool TX11Observer::Type(const char* keysymName)
     XTestFakeKeyEvent(FDisplay, code, False, 0);
     Sync();
     return true;
+}
+
+TX11StackQueries::TX11StackQueries(const std::string& display, unsigned long windowOfClient)
+    : FControl(XOpenDisplay(display.c_str()))
+    , FData(XOpenDisplay(display.c_str()))
+{
+    int major = 0, minor = 0;
+    if (!FControl || !FData || !XRecordQueryVersion(FControl, &major, &minor))
+        return;
+    XRecordRange* range = XRecordAllocRange();
+    if (!range)
+        return;
+    range->core_requests.first = range->core_requests.last = X_QueryTree;
+    XRecordClientSpec client = windowOfClient;
+    FContext = XRecordCreateContext(FControl, 0, &client, 1, &range, 1);
+    XFree(range);
+    XSync(FControl, False);
+    auto seen = [](XPointer self, XRecordInterceptData* data) {
+        auto* me = reinterpret_cast<TX11StackQueries*>(self);
+        if (data->category == XRecordFromClient)
+            ++me->FCount;
+        else if (data->category == XRecordEndOfData)
+            me->FEnded = true;
+        XRecordFreeData(data);
+    };
+    FEnabled = FContext && XRecordEnableContextAsync(FData, FContext, seen, reinterpret_cast<XPointer>(this));
+}
+
+TX11StackQueries::~TX11StackQueries()
+{
+    if (FEnabled) {
+        // The recording connection is done once it has read the end of the data.
+        XRecordDisableContext(FControl, FContext);
+        XSync(FControl, False);
+        for (int i = 0; i < 50 && !FEnded; ++i)
+            Drain(100);
+    }
+    if (FContext)
+        XRecordFreeContext(FControl, FContext);
+    if (FData)
+        XCloseDisplay(FData);
+    if (FControl)
+        XCloseDisplay(FControl);
+}
+
+int TX11StackQueries::Count()
+{
+    if (!FEnabled)
+        return -1;
+    XSync(FControl, False);
+    Drain(20);
+    return FCount;
+}
+
+void TX11StackQueries::Drain(int waitMs)
+{
+    pollfd p { ConnectionNumber(FData), POLLIN, 0 };
+    poll(&p, 1, waitMs);
+    XRecordProcessReplies(FData);
 }

@@ -91,3 +91,27 @@ private:
     std::unique_ptr<struct _XDisplay, TClose> FConnection;
     struct _XDisplay* FDisplay = nullptr; // the connection's handle, for Xlib's calls
 };
+
+// Counts, through the server's RECORD extension, the stack queries (QueryTree requests) that the
+// client owning a window makes from its making on.
+class TX11StackQueries {
+public:
+    TX11StackQueries(const std::string& display, unsigned long windowOfClient);
+    ~TX11StackQueries();
+    TX11StackQueries(const TX11StackQueries&) = delete;
+    TX11StackQueries& operator=(const TX11StackQueries&) = delete;
+    bool Recording() const { return FEnabled; }
+    // What the server has recorded up to now (after a round trip, so that every request made
+    // before is in).
+    int Count();
+
+private:
+    void Drain(int waitMs);
+
+    struct _XDisplay* FControl = nullptr;
+    struct _XDisplay* FData = nullptr;
+    unsigned long FContext = 0;
+    bool FEnabled = false;
+    bool FEnded = false;
+    int FCount = 0;
+};

@@ -60,6 +60,38 @@ TEST_F(X11Test, WithNoManagerTheStayOnTopWindowGoesBackAboveAWindowThatRaisesIts
     Observer->DestroyWindow(other);
 }
 
+TEST_F(X11Test, ASlideAsksNothingOfTheStackUntilAnotherWindowComesUp)
+{
+    // Every tick of a slide moves the stay-on-top window, and the root reports each move; a pure
+    // move of our own window puts nothing above it, so the stack is not read for it (once the
+    // root has told where the window lies in it).
+    TForm* form = MakeForm(Bounds(-200, 100, 300, 200), clWhite);
+    form->Show();
+    ASSERT_TRUE(WaitPresented(form));
+    form->SetLeft(-200 + 32);
+    ASSERT_TRUE(RunUntil([&] { return Observer->Geometry(XWindow(form)).Left == -200 + 32; }, 2000));
+    RunUntil([] { return false; }, 100);
+    TX11StackQueries queries(getenv("DISPLAY"), XWindow(form));
+    ASSERT_TRUE(queries.Recording());
+    for (int i = 2; i <= 12; ++i) {
+        form->SetLeft(-200 + 32 * i);
+        ASSERT_TRUE(RunUntil([&] { return Observer->Geometry(XWindow(form)).Left == -200 + 32 * i; }, 2000));
+    }
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(queries.Count(), 0);
+    // Another window shown in mid-slide is still seen to, and put below.
+    unsigned long other = Observer->MapWindow(Bounds(0, 50, 400, 300));
+    auto above = [&] {
+        std::vector<unsigned long> order = Observer->StackingOrder();
+        auto ours = std::find(order.begin(), order.end(), XWindow(form));
+        auto theirs = std::find(order.begin(), order.end(), other);
+        return ours != order.end() && theirs != order.end() && ours > theirs;
+    };
+    EXPECT_TRUE(RunUntil(above, 2000));
+    EXPECT_GT(queries.Count(), 0);
+    Observer->DestroyWindow(other);
+}
+
 // The close box held down for a while, as a person's click is: timers wait meanwhile (a sliding
 // window stays under the pointer), and the release over the box closes the window; a release
 // beside it does not.

@@ -1,4 +1,5 @@
-// The kit's registration and the properties each class publishes in form descriptions.
+// The ClearCtrl kit's registration for the form reader and the properties each class publishes in
+// form descriptions.
 
 #include "controls/shaped/ClearCtrl.h"
 
@@ -20,27 +21,27 @@ TPropertyTableBuilder<TClearControl> AllProperties()
 {
     return Properties<TClearControl>().Inherit()
         .Republish("ParentColor", false)
-        .Republish("Width", 260)
-        .Republish("Height", 48)
+        .Republish("Width", ClearDefault::Width)
+        .Republish("Height", ClearDefault::Height)
         .Republish("ParentFont", false)
         .Republish("Cursor", crDefault)
         .Republish("Visible", true)
-        .Bool("AutoSize", &TClearControl::AutoSize, &TClearControl::SetAutoSize, true)
-        .Enum("BorderStyle", BorderStyleNames, &TClearControl::BorderStyle, &TClearControl::SetBorderStyle, bsSingle)
-        .Int("CaptionLeft", &TClearControl::CaptionLeft, &TClearControl::SetCaptionLeft, -1)
-        .Int("CaptionTop", &TClearControl::CaptionTop, &TClearControl::SetCaptionTop, -1)
+        .Bool("AutoSize", &TClearControl::AutoSize, &TClearControl::SetAutoSize, ClearDefault::AutoSize)
+        .Enum("BorderStyle", BorderStyleNames, &TClearControl::BorderStyle, &TClearControl::SetBorderStyle, ClearDefault::BorderStyle)
+        .Int("CaptionLeft", &TClearControl::CaptionLeft, &TClearControl::SetCaptionLeft, ClearDefault::CaptionLeft)
+        .Int("CaptionTop", &TClearControl::CaptionTop, &TClearControl::SetCaptionTop, ClearDefault::CaptionTop)
         .Bool("ChildGraphicsTrans", &TClearControl::ChildGraphicsTrans, &TClearControl::SetChildGraphicsTrans)
         .Bool("FormTrans", &TClearControl::FormTrans, &TClearControl::SetFormTrans)
-        .Int("HotLightDepth", &TClearControl::HotLightDepth, &TClearControl::SetHotLightDepth, 128)
-        .Bool("HotTrack", &TClearControl::HotTrack, &TClearControl::SetHotTrack, true)
-        .Color("LightColor", &TClearControl::LightColor, &TClearControl::SetLightColor, clBtnHighlight)
+        .Int("HotLightDepth", &TClearControl::HotLightDepth, &TClearControl::SetHotLightDepth, ClearDefault::HotLightDepth)
+        .Bool("HotTrack", &TClearControl::HotTrack, &TClearControl::SetHotTrack, ClearDefault::HotTrack)
+        .Color("LightColor", &TClearControl::LightColor, &TClearControl::SetLightColor, ClearDefault::LightColor)
         .Bool("ParentDrag", &TClearControl::ParentDrag, &TClearControl::SetParentDrag)
         .Object("Picture", [](TClearControl& o) { return &o.Picture(); })
         .Component("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
-        .Color("ShadowColor", &TClearControl::ShadowColor, &TClearControl::SetShadowColor, clBtnShadow)
-        .Bool("Stretch", &TClearControl::Stretch, &TClearControl::SetStretch, false)
+        .Color("ShadowColor", &TClearControl::ShadowColor, &TClearControl::SetShadowColor, ClearDefault::ShadowColor)
+        .Bool("Stretch", &TClearControl::Stretch, &TClearControl::SetStretch, ClearDefault::Stretch)
         .Enum("Style", StyleNames, &TClearControl::Style, &TClearControl::SetStyle)
-        .Color("TransparentColor", &TClearControl::TransparentColor, &TClearControl::SetTransColor, 0x00FF00FF)
+        .Color("TransparentColor", &TClearControl::TransparentColor, &TClearControl::SetTransColor, ClearDefault::TransparentColor)
         .Event("OnMouseEnter", &TClearControl::OnMouseEnter, &TClearControl::SetOnMouseEnter)
         .Event("OnMouseLeave", &TClearControl::OnMouseLeave, &TClearControl::SetOnMouseLeave);
 }
@@ -79,7 +80,7 @@ const TPropertyTable& ClearPanelProperties()
 
 const TPropertyTable& ClearButtonProperties()
 {
-    static const TPropertyTable table = Pick(AllProperties().SetDefault("Color", clBtnFace),
+    static const TPropertyTable table = Pick(AllProperties().SetDefault("Color", ClearDefault::Color),
         { PK_CLEAR_COMMON, "Anchors", "AutoSize", "BorderStyle", "Caption", "CaptionLeft", "CaptionTop", "Color", "DragCursor",
             "DragKind", "DragMode", "Enabled", "Font", "HotLightDepth", "HotTrack", "LightColor", "ParentColor", "ParentFont",
             "ParentShowHint", "Picture", "PopupMenu", "ShadowColor", "ShowHint", "Stretch", "Style", "TransparentColor", "Visible",

@@ -1,0 +1,291 @@
+#include "controls/shaped/ClearLook.h"
+
+#include "controls/shaped/ClearColors.h"
+#include "controls/shaped/ClearLayout.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/RegionScan.h"
+#include "platform/graphics/TextDraw.h"
+
+namespace {
+
+void MarkTransparent(TBitmap& image, TColor key)
+{
+    image.SetTransparentColor(key);
+    image.SetTransparent(true);
+}
+
+TColor Plain(TColor c)
+{
+    return ColorToRGB(c) & 0x00FFFFFF;
+}
+
+TColor ColorAt(const TDibImage& image, int x, int y)
+{
+    return PixelWordToColor(image.GetPixelWord(x, y));
+}
+
+// The silhouette in the outline colour, and its copies in the shadow and face colours.
+struct TOutlines {
+    std::unique_ptr<TBitmap> Outline;
+    std::unique_ptr<TBitmap> Shadow;
+    std::unique_ptr<TBitmap> Face;
+};
+
+class TImageBuilder {
+public:
+    explicit TImageBuilder(const TClearLook& look)
+        : L(look)
+    {
+    }
+
+    TClearImages Build();
+
+private:
+    bool Has(TTransImgOption o) const { return L.Options.Contains(o); }
+    bool IsKey(const TDibImage& image, int x, int y) const { return ColorAt(image, x, y) == L.Key; }
+    std::unique_ptr<TBitmap> CaptionImage() const;
+    std::unique_ptr<TBitmap> ContentImage(const TClearPlaces& places, TBitmap* caption) const;
+    std::unique_ptr<TBitmap> OutlineImage(const TBitmap& content, const TClearPlaces& places, TColor color) const;
+    std::unique_ptr<TBitmap> ReplaceColor(TBitmap& source, TColor oldColor, TColor newColor) const;
+    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TOutlines* outlines) const;
+    void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
+    TRegion BaseRegion(TBitmap& image) const;
+
+    const TClearLook& L;
+};
+
+TClearImages TImageBuilder::Build()
+{
+    const bool border = Has(sioBorderAndShadow);
+    std::unique_ptr<TBitmap> caption = L.Caption.empty() ? nullptr : CaptionImage();
+    TGraphic* picture = L.Picture && !L.Picture->Empty() ? L.Picture : nullptr;
+    const TClearPlaces places = ClearLayout({
+        .Control = L.Size,
+        .BorderWidth = L.BorderWidth,
+        .Border = border,
+        .Style = L.Style,
+        .Picture = picture ? TPoint { picture->Width(), picture->Height() } : TPoint {},
+        .Stretch = L.Stretch,
+        .Caption = caption ? TPoint { caption->Width(), caption->Height() } : TPoint {},
+        .CaptionAt = L.CaptionAt,
+    });
+    std::unique_ptr<TBitmap> content = ContentImage(places, caption.get());
+
+    std::optional<TOutlines> outlines;
+    TColor outlineColor = 0;
+    if (border) {
+        outlineColor = ClearOutlineColor(L.Light, L.Key);
+        outlines.emplace();
+        outlines->Outline = OutlineImage(*content, places, outlineColor);
+        outlines->Shadow = ReplaceColor(*outlines->Outline, outlineColor, L.Shadow);
+        outlines->Face = ReplaceColor(*outlines->Outline, outlineColor, L.Face);
+    }
+    const TOutlines* parts = outlines ? &*outlines : nullptr;
+
+    TClearImages out;
+    out.Normal = StateImage(false, *content, places, parts);
+    out.NormalRegion = BaseRegion(*out.Normal);
+    if (border) {
+        // The pressed look has a darker ring and shadow.
+        if (L.Style != sbsFloatBtn && L.BorderWidth == 1) {
+            outlines->Face = ReplaceColor(*outlines->Face, L.Face, DarkenColor(L.Face, 32));
+            outlines->Shadow = ReplaceColor(*outlines->Shadow, L.Shadow, DarkenColor(L.Shadow, 64));
+        }
+        out.Down = StateImage(true, *content, places, parts);
+        out.DownRegion = BaseRegion(*out.Down);
+        if (Has(sioHotTrackImage)) {
+            outlines->Face = ReplaceColor(*outlines->Outline, outlineColor, LightenColor(L.Face, L.HotLightDepth / 2));
+            outlines->Shadow = ReplaceColor(*outlines->Outline, outlineColor, LightenColor(L.Shadow, L.HotLightDepth / 4));
+        }
+    }
+
+    if (Has(sioHotTrackImage)) {
+        Recolor(*content, &LightenColor, L.HotLightDepth);
+        out.Hot = StateImage(false, *content, places, parts);
+    }
+
+    if (Has(sioDisableImage)) {
+        out.Disabled = std::make_unique<TBitmap>();
+        out.Disabled->Assign(out.Normal.get());
+        Recolor(*out.Disabled, [](TColor c, int) { return GrayColor(c); }, 0);
+    }
+    return out;
+}
+
+void TImageBuilder::Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const
+{
+    TDibImage& pixels = image.Image();
+    for (int y = 0; y < pixels.Height; ++y)
+        for (int x = 0; x < pixels.Width; ++x)
+            if (const TColor c = ColorAt(pixels, x, y); c != L.Key)
+                pixels.SetPixelWord(x, y, ColorToPixelWord(f(c, n)));
+    image.SetModified(true);
+}
+
+std::unique_ptr<TBitmap> TImageBuilder::ContentImage(const TClearPlaces& places, TBitmap* caption) const
+{
+    auto content = NewClearImage(places.Content, L.Key);
+    TCanvas& canvas = content->Canvas();
+    if (L.Picture && !L.Picture->Empty()) {
+        if (L.Stretch)
+            canvas.StretchDraw(places.Picture, *L.Picture);
+        else
+            canvas.Draw(places.Picture.Left, places.Picture.Top, *L.Picture);
+    }
+    if (caption) {
+        MarkTransparent(*caption, L.Key);
+        canvas.Draw(places.Caption.X, places.Caption.Y, *caption);
+    }
+    MarkTransparent(*content, L.Key);
+    return content;
+}
+
+std::unique_ptr<TBitmap> TImageBuilder::CaptionImage() const
+{
+    // The text is drawn on a background that is surely not the key colour, then moved onto the key
+    // colour and given the font's colour, so that the glyphs' own pixels stay exact.
+    const TColor background = L.Key == clWhite ? clSilver : clWhite;
+    const TColor foreground = L.Key == clBlack ? clSilver : clBlack;
+
+    auto text = std::make_unique<TBitmap>();
+    text->SetPixelFormat(pf4bit);
+    TCanvas& tc = text->Canvas();
+    TRect measured { 0, 0, 0, 0 };
+    DrawTextDC(*tc.Handle(), L.Font, foreground, L.Caption, measured, DT_CALCRECT);
+    const TPoint size { measured.Right + 1, measured.Bottom + 1 };
+    text->SetSize(size.X, size.Y);
+    tc.Brush().SetStyle(bsSolid);
+    tc.Brush().SetColor(background);
+    tc.FillRect({ 0, 0, size.X, size.Y });
+    tc.Brush().SetStyle(bsClear);
+    TRect where { 0, 0, size.X, size.Y };
+    DrawTextDC(*tc.Handle(), L.Font, foreground, L.Caption, where, DT_LEFT | DT_TOP);
+
+    auto onKey = NewClearImage(size, L.Key);
+    MarkTransparent(*text, background);
+    onKey->Canvas().Draw(0, 0, *text);
+
+    text->SetPixelFormat(pf24bit);
+    tc.Brush().SetStyle(bsSolid);
+    tc.Brush().SetColor(L.FontColor);
+    tc.FillRect({ 0, 0, size.X, size.Y });
+    MarkTransparent(*onKey, foreground);
+    tc.Draw(0, 0, *onKey);
+    return text;
+}
+
+std::unique_ptr<TBitmap> TImageBuilder::OutlineImage(const TBitmap& content, const TClearPlaces& places, TColor color) const
+{
+    auto outline = NewClearImage(L.Size, L.Key);
+    TCanvas& canvas = outline->Canvas();
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetColor(color);
+    const TDibImage& pixels = content.Image();
+    for (int y = 0; y < pixels.Height; ++y) {
+        int x = 0;
+        while (x < pixels.Width) {
+            if (IsKey(pixels, x, y)) {
+                ++x;
+                continue;
+            }
+            const int a = x;
+            while (x < pixels.Width && !IsKey(pixels, x, y))
+                ++x;
+            // One pixel wider than the run, so the border grows around the content.
+            canvas.MoveTo(a + places.Silhouette.X, y + places.Silhouette.Y);
+            canvas.LineTo(x + places.Silhouette.X + 1, y + places.Silhouette.Y);
+        }
+    }
+    MarkTransparent(*outline, L.Key);
+    return outline;
+}
+
+std::unique_ptr<TBitmap> TImageBuilder::ReplaceColor(TBitmap& source, TColor oldColor, TColor newColor) const
+{
+    auto result = NewClearImage({ source.Width(), source.Height() }, Plain(newColor));
+    source.SetTransparentColor(Plain(oldColor));
+    source.SetTransparent(true);
+    result->Canvas().Draw(0, 0, source);
+    source.SetTransparentColor(L.Key);
+    MarkTransparent(*result, L.Key);
+    return result;
+}
+
+std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TOutlines* outlines) const
+{
+    const int bs = L.BorderWidth;
+    auto state = NewClearImage(L.Size, L.Key);
+    TCanvas& canvas = state->Canvas();
+    if (outlines) {
+        const int shift = pressed && L.Style != sbsImage ? 1 : 0;
+        TBitmap& outline = *outlines->Outline;
+        TBitmap& shadow = *outlines->Shadow;
+        switch (L.Style) {
+        case sbsPushBtn:
+            if (!pressed) {
+                for (int y = bs; y <= bs + 1; ++y)
+                    for (int x = bs; x <= bs + 1; ++x)
+                        canvas.Draw(x, y, shadow);
+                for (int y = -(bs + 1); y <= bs; ++y)
+                    for (int x = -(bs + 1); x <= bs; ++x)
+                        canvas.Draw(x, y, outline);
+            } else if (bs == 1) {
+                canvas.Draw(-1, -1, shadow);
+                canvas.Draw(0, -1, shadow);
+                canvas.Draw(-1, 0, shadow);
+            } else {
+                canvas.Draw(0, 0, shadow);
+            }
+            break;
+        case sbsFloatBtn:
+            if (!pressed)
+                canvas.Draw(2 * bs + 1, 2 * bs + 1, shadow);
+            break;
+        case sbsImage:
+            break;
+        }
+        if (bs == 1)
+            for (int y = -1; y <= 1; ++y)
+                for (int x = -1; x <= 1; ++x)
+                    canvas.Draw(x + shift, y + shift, *outlines->Face);
+    }
+    const TPoint at = pressed ? places.PressedContent : places.NormalContent;
+    canvas.Draw(at.X, at.Y, content);
+    return state;
+}
+
+TRegion TImageBuilder::BaseRegion(TBitmap& image) const
+{
+    image.SetTransparentColor(L.Key);
+    return NonKeyRegion(image.Image(), L.Key);
+}
+
+} // namespace
+
+TClearImages BuildClearImages(const TClearLook& look)
+{
+    return TImageBuilder(look).Build();
+}
+
+TColor ClearOutlineColor(TColor light, TColor key)
+{
+    TColor c = ColorToRGB(light);
+    if (c == key) {
+        c = LightenColor(c, 8);
+        if (c == key)
+            c = DarkenColor(c, 8);
+    }
+    return c;
+}
+
+std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill)
+{
+    auto image = std::make_unique<TBitmap>();
+    image->SetPixelFormat(pf24bit);
+    image->SetSize(size.X, size.Y);
+    TCanvas& c = image->Canvas();
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(fill);
+    c.FillRect({ 0, 0, size.X, size.Y });
+    return image;
+}
