@@ -560,11 +560,8 @@ void TWin32Native::Wait(std::int64_t timeoutMs)
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             any = true;
-            if (msg.message == WM_QUIT) {
-                // Not ours to take: the system's loops above (a box) see it again.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
+            if (msg.message == WM_QUIT)
+                continue; // the platform's own loop decides when the program ends
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
