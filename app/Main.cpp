@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    SetCommandLine(argc, argv);
+    SetCommandLineFromSystem(argc, argv);
     InitPlatform();
     const int code = RunProgram();
     DonePlatform();

@@ -1,101 +1,16 @@
 #include "platform/base/CodePage.h"
 
-#include <bit>
+#include "platform/base/CodePageSystem.h"
+
 #include <cassert>
-#include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cwctype>
-#include <iconv.h>
-#include <langinfo.h>
 
 // Every conversion goes through UTF-32: decode the source into code points, encode them into
 // the target. A bad sequence is replaced by one '?' at either step and the conversion goes on,
 // so a broken file name still shows everything around the broken part.
 
 namespace {
-
-constexpr const char* Utf32Name = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
-
-struct CodeSetInfo {
-    int CodePage;
-    std::string IconvName;
-
-    bool SameAs(const CodeSetInfo& other) const
-    {
-        return CodePage == other.CodePage && (CodePage != CodePage::Other || IconvName == other.IconvName);
-    }
-};
-
-// The name under which this iconv build carries the code page 932 table; the Shift_JIS name
-// is only the last resort (the special characters below are mapped by us in any case).
-const std::string& Cp932IconvName()
-{
-    static const std::string name = [] {
-        for (const char* candidate : { "CP932", "WINDOWS-31J", "SHIFT_JIS" }) {
-            iconv_t cd = iconv_open(Utf32Name, candidate);
-            if (cd != reinterpret_cast<iconv_t>(-1)) {
-                iconv_close(cd);
-                return std::string(candidate);
-            }
-        }
-        return std::string("CP932");
-    }();
-    return name;
-}
-
-CodeSetInfo InfoForCodeSet(std::string_view codeSet)
-{
-    int cp = CodePageFromCodeSet(codeSet);
-    if (cp == CodePage::Utf8)
-        return { cp, "UTF-8" };
-    if (cp == CodePage::ShiftJis)
-        return { cp, Cp932IconvName() };
-    return { cp, std::string(codeSet) };
-}
-
-CodeSetInfo& ActiveInfo()
-{
-    static CodeSetInfo info = [] {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeSet = nl_langinfo(CODESET);
-        return InfoForCodeSet(codeSet ? codeSet : "");
-    }();
-    return info;
-}
-
-const CodeSetInfo& Utf8Info()
-{
-    static const CodeSetInfo info { CodePage::Utf8, "UTF-8" };
-    return info;
-}
-
-const CodeSetInfo& Cp932Info()
-{
-    static const CodeSetInfo info { CodePage::ShiftJis, Cp932IconvName() };
-    return info;
-}
-
-class IconvConverter {
-public:
-    IconvConverter(const char* to, const char* from)
-        : FHandle(iconv_open(to, from))
-    {
-    }
-    ~IconvConverter()
-    {
-        if (Valid())
-            iconv_close(FHandle);
-    }
-    IconvConverter(const IconvConverter&) = delete;
-    IconvConverter& operator=(const IconvConverter&) = delete;
-
-    bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Handle() const { return FHandle; }
-
-private:
-    iconv_t FHandle;
-};
 
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsCp932Trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
@@ -133,14 +48,54 @@ size_t Utf8PrefixLength(const unsigned char* p, size_t n)
     return len;
 }
 
-// How many bytes one '?' replaces when the decoder stops at p.
-size_t BadSequenceLength(int codePage, const unsigned char* p, size_t n)
+struct CodeSetInfo {
+    int CodePage;
+    std::string Name; // the system's name of the codeset
+
+    bool SameAs(const CodeSetInfo& other) const
+    {
+        return CodePage == other.CodePage && (CodePage != CodePage::Other || Name == other.Name);
+    }
+};
+
+CodeSetInfo InfoForCodeSet(std::string_view codeSet)
 {
-    if (codePage == CodePage::ShiftJis)
-        return IsCp932Lead(p[0]) && n >= 2 && IsCp932Trail(p[1]) ? 2 : 1;
-    if (codePage == CodePage::Utf8)
-        return Utf8PrefixLength(p, n);
-    return 1;
+    int cp = CodePageFromCodeSet(codeSet);
+    if (cp == CodePage::Utf8)
+        return { cp, "UTF-8" };
+    if (cp == CodePage::ShiftJis)
+        return { cp, CodePageSystem::Cp932Name() };
+    return { cp, std::string(codeSet) };
+}
+
+CodeSetInfo& ActiveInfo()
+{
+    static CodeSetInfo info = InfoForCodeSet(CodePageSystem::InitialCodeSet());
+    return info;
+}
+
+const CodeSetInfo& Utf8Info()
+{
+    static const CodeSetInfo info { CodePage::Utf8, "UTF-8" };
+    return info;
+}
+
+const CodeSetInfo& Cp932Info()
+{
+    static const CodeSetInfo info { CodePage::ShiftJis, CodePageSystem::Cp932Name() };
+    return info;
+}
+
+void DecodeRun(const CodeSetInfo& from, std::string_view in, std::u32string& out)
+{
+    if (!in.empty())
+        CodePageSystem::DecodeRun(from.CodePage, from.Name, in, out);
+}
+
+void EncodeRun(const CodeSetInfo& to, std::u32string_view in, std::string& out)
+{
+    if (!in.empty())
+        CodePageSystem::EncodeRun(to.CodePage, to.Name, in, out);
 }
 
 // The characters where Shift_JIS tables disagree with code page 932 (ASCII 0x5C and 0x7E
@@ -176,86 +131,15 @@ const Cp932Special* FindSpecialByCode(char32_t code)
     return nullptr;
 }
 
-void DecodeRun(const IconvConverter& cd, int codePage, std::string_view in, std::u32string& out)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
-    if (!cd.Valid()) {
-        for (size_t i = 0; i < in.size(); i += BadSequenceLength(codePage, bytes + i, in.size() - i))
-            out.push_back(U'?');
-        return;
-    }
-    // iconv's interface takes a non-const input pointer but never writes through it.
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char32_t buffer[256];
-    while (srcLeft > 0) {
-        char* dst = reinterpret_cast<char*>(buffer);
-        size_t dstLeft = sizeof buffer;
-        size_t r = iconv(cd.Handle(), &src, &srcLeft, &dst, &dstLeft);
-        int error = errno;
-        out.append(buffer, (sizeof buffer - dstLeft) / sizeof(char32_t));
-        if (r != static_cast<size_t>(-1) || error == E2BIG)
-            continue;
-        // EILSEQ, or EINVAL for a character cut off by the end of the text.
-        size_t bad = error == EINVAL ? srcLeft
-                                     : BadSequenceLength(codePage, reinterpret_cast<const unsigned char*>(src), srcLeft);
-        out.push_back(U'?');
-        src += bad;
-        srcLeft -= bad;
-        iconv(cd.Handle(), nullptr, nullptr, nullptr, nullptr);
-    }
-}
-
-void EncodeRun(const IconvConverter& cd, std::u32string_view in, std::string& out)
-{
-    if (!cd.Valid()) {
-        out.append(in.size(), '?');
-        return;
-    }
-    static const char32_t question = U'?';
-    char* src = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
-    size_t srcLeft = in.size() * sizeof(char32_t);
-    char buffer[1024];
-    bool flushed = false;
-    while (!flushed) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        // With no input left, one more call writes whatever ends a shifted state.
-        size_t r = srcLeft > 0 ? iconv(cd.Handle(), &src, &srcLeft, &dst, &dstLeft)
-                               : iconv(cd.Handle(), nullptr, nullptr, &dst, &dstLeft);
-        int error = errno;
-        out.append(buffer, sizeof buffer - dstLeft);
-        if (r != static_cast<size_t>(-1)) {
-            flushed = srcLeft == 0 && dst == buffer;
-            continue;
-        }
-        if (error == E2BIG)
-            continue;
-        // A character the target cannot hold: the target's own '?' stands for it.
-        size_t bad = srcLeft < sizeof(char32_t) ? srcLeft : sizeof(char32_t);
-        src += bad;
-        srcLeft -= bad;
-        char* q = const_cast<char*>(reinterpret_cast<const char*>(&question));
-        size_t qLeft = sizeof question;
-        dst = buffer;
-        dstLeft = sizeof buffer;
-        if (iconv(cd.Handle(), &q, &qLeft, &dst, &dstLeft) == static_cast<size_t>(-1))
-            out.push_back('?');
-        else
-            out.append(buffer, sizeof buffer - dstLeft);
-    }
-}
-
 std::u32string Decode(const CodeSetInfo& from, std::string_view in)
 {
     std::u32string out;
     out.reserve(in.size());
-    IconvConverter cd(Utf32Name, from.IconvName.c_str());
     if (from.CodePage != CodePage::ShiftJis) {
-        DecodeRun(cd, from.CodePage, in, out);
+        DecodeRun(from, in, out);
         return out;
     }
-    // ASCII and the special characters are taken here; the runs between them go to iconv.
+    // ASCII and the special characters are taken here; the runs between them go to the system's converter.
     size_t runStart = 0;
     size_t i = 0;
     while (i < in.size()) {
@@ -263,13 +147,13 @@ std::u32string Decode(const CodeSetInfo& from, std::string_view in)
         size_t len = IsCp932Lead(c) && i + 1 < in.size() ? 2 : 1;
         const Cp932Special* special = len == 2 ? FindSpecialByBytes(c, static_cast<unsigned char>(in[i + 1])) : nullptr;
         if (c < 0x80 || special) {
-            DecodeRun(cd, from.CodePage, in.substr(runStart, i - runStart), out);
+            DecodeRun(from, in.substr(runStart, i - runStart), out);
             out.push_back(special ? special->Code : c);
             runStart = i + len;
         }
         i += len;
     }
-    DecodeRun(cd, from.CodePage, in.substr(runStart), out);
+    DecodeRun(from, in.substr(runStart), out);
     return out;
 }
 
@@ -277,9 +161,8 @@ std::string Encode(const CodeSetInfo& to, std::u32string_view in)
 {
     std::string out;
     out.reserve(in.size());
-    IconvConverter cd(to.IconvName.c_str(), Utf32Name);
     if (to.CodePage != CodePage::ShiftJis) {
-        EncodeRun(cd, in, out);
+        EncodeRun(to, in, out);
         return out;
     }
     size_t runStart = 0;
@@ -287,7 +170,7 @@ std::string Encode(const CodeSetInfo& to, std::u32string_view in)
         char32_t c = in[i];
         const Cp932Special* special = c >= 0x80 ? FindSpecialByCode(c) : nullptr;
         if (c < 0x80 || special) {
-            EncodeRun(cd, in.substr(runStart, i - runStart), out);
+            EncodeRun(to, in.substr(runStart, i - runStart), out);
             if (special) {
                 out.push_back(static_cast<char>(special->Lead));
                 out.push_back(static_cast<char>(special->Trail));
@@ -297,7 +180,7 @@ std::string Encode(const CodeSetInfo& to, std::u32string_view in)
             runStart = i + 1;
         }
     }
-    EncodeRun(cd, in.substr(runStart), out);
+    EncodeRun(to, in.substr(runStart), out);
     return out;
 }
 
@@ -314,6 +197,19 @@ char32_t Fold(char32_t c)
 }
 
 } // namespace
+
+namespace CodePageSystem {
+
+size_t BadSequenceLength(int codePage, const unsigned char* p, size_t n)
+{
+    if (codePage == CodePage::ShiftJis)
+        return IsCp932Lead(p[0]) && n >= 2 && IsCp932Trail(p[1]) ? 2 : 1;
+    if (codePage == CodePage::Utf8)
+        return Utf8PrefixLength(p, n);
+    return 1;
+}
+
+} // namespace CodePageSystem
 
 int CodePageFromCodeSet(std::string_view codeSet)
 {
@@ -345,7 +241,7 @@ void SetActiveCodePage(int codePage)
 
 AnsiString ActiveCodeSet()
 {
-    return ActiveInfo().IconvName;
+    return ActiveInfo().Name;
 }
 
 void SetActiveCodeSet(std::string_view codeSet)

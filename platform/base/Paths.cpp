@@ -7,7 +7,14 @@
 
 namespace {
 
-std::atomic<TPathSeparators> gSeparators { TPathSeparators::Posix };
+// The host's own set: on Windows "\" and ":" separate, as the system's file functions read paths.
+#ifdef _WIN32
+constexpr TPathSeparators HostSeparators = TPathSeparators::Windows;
+#else
+constexpr TPathSeparators HostSeparators = TPathSeparators::Posix;
+#endif
+
+std::atomic<TPathSeparators> gSeparators { HostSeparators };
 
 // The separators with "." in front, for the extension rules.
 std::string DotAndDelimiters()

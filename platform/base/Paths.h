@@ -4,8 +4,9 @@
 // separator or a dot, whatever its value (in code page 932 it can be 0x5C, the backslash).
 // Paths are byte strings in the active code page.
 //
-// The separators are the host's ("/") unless the Windows set ("\" and ":") is selected; the
-// choice is process-wide and meant for start-up and tests.
+// The separators are the host's: "/" on POSIX, "\" and ":" on Windows. The other set can be
+// selected (the system's own Windows examples are testable on Linux as written); the choice is
+// process-wide and meant for start-up and tests.
 
 #include "platform/base/Strings.h"
 

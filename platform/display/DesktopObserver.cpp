@@ -4,5 +4,5 @@
 
 bool TDesktopObserver::ShellOpen(const AnsiString&, const AnsiString& target, const AnsiString&, const AnsiString& directory, int)
 {
-    return SpawnXdgOpen(target, directory);
+    return OpenWithDesktop(target, directory);
 }

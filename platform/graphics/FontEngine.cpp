@@ -1,13 +1,13 @@
 #include "platform/graphics/FontEngine.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/graphics/FontMatch.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -31,51 +31,6 @@ int Round26(FT_Pos v)
     return static_cast<int>(v >= 0 ? (v + 32) >> 6 : -((-v + 32) >> 6));
 }
 
-std::string AsciiLower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// The Japanese system faces and the IPA faces that stand in for them.
-struct TFaceAlias {
-    const char* Name; // UTF-8
-    const char* Family;
-};
-constexpr TFaceAlias FaceAliases[] = {
-    { "ＭＳ Ｐゴシック", "IPAPGothic" },
-    { "MS PGothic", "IPAPGothic" },
-    { "ＭＳ ＵＩ Gothic", "IPAPGothic" },
-    { "MS UI Gothic", "IPAPGothic" },
-    { "ＭＳ ゴシック", "IPAGothic" },
-    { "MS Gothic", "IPAGothic" },
-    { "ＭＳ Ｐ明朝", "IPAPMincho" },
-    { "MS PMincho", "IPAPMincho" },
-    { "ＭＳ 明朝", "IPAMincho" },
-    { "MS Mincho", "IPAMincho" },
-};
-
-const char* AliasFor(const std::string& utf8Name)
-{
-    std::string lower = AsciiLower(utf8Name);
-    for (const TFaceAlias& a : FaceAliases)
-        if (lower == AsciiLower(a.Name))
-            return a.Family;
-    return nullptr;
-}
-
-// The em size a font request asks for before the face is known: a positive (cell) height is
-// a first guess only, refined once the face's proportions are known.
-int RequestedEm(int height)
-{
-    if (height == 0)
-        return DefaultEm;
-    long h = std::labs(static_cast<long>(height));
-    return static_cast<int>(std::clamp<long>(h, 1, MaxEm));
-}
-
 std::string SpecKey(const TFontSpec& spec)
 {
     std::string key = spec.Name;
@@ -86,98 +41,6 @@ std::string SpecKey(const TFontSpec& spec)
     key += std::to_string(spec.Charset);
     key += static_cast<char>('0' + static_cast<int>(spec.Pitch));
     return key;
-}
-
-struct TPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using TPatternPtr = std::unique_ptr<FcPattern, TPatternDeleter>;
-
-TPatternPtr MatchPattern(const char* family, const char* lang, const TFontSpec& spec)
-{
-    TPatternPtr pattern(FcPatternCreate());
-    if (!pattern)
-        return nullptr;
-    FcPattern* p = pattern.get();
-    if (family && *family)
-        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    if (lang)
-        FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    FcPatternAddInteger(p, FC_WEIGHT, spec.Style.Contains(fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(p, FC_SLANT, spec.Style.Contains(fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddDouble(p, FC_PIXEL_SIZE, RequestedEm(spec.Height));
-    if (spec.Pitch == fpFixed)
-        FcPatternAddInteger(p, FC_SPACING, FC_MONO);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    return TPatternPtr(FcFontMatch(nullptr, p, &result));
-}
-
-bool PatternCoversJapanese(FcPattern* m)
-{
-    FcCharSet* charset = nullptr;
-    if (FcPatternGetCharSet(m, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
-        return FcCharSetHasChar(charset, 0x3042) != FcFalse;
-    FcLangSet* langs = nullptr;
-    if (FcPatternGetLangSet(m, FC_LANG, 0, &langs) == FcResultMatch && langs)
-        return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-    return false;
-}
-
-TFontEngine::TMatch MatchFromPattern(FcPattern* m, const TFontSpec& spec)
-{
-    TFontEngine::TMatch match;
-    FcChar8* s = nullptr;
-    if (FcPatternGetString(m, FC_FILE, 0, &s) == FcResultMatch && s)
-        match.File = reinterpret_cast<const char*>(s);
-    // The face's own (English) family name, whatever language the user's locale prefers.
-    for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &s) == FcResultMatch; ++i) {
-        FcChar8* lang = nullptr;
-        bool english = FcPatternGetString(m, FC_FAMILYLANG, i, &lang) == FcResultMatch && lang
-            && std::strcmp(reinterpret_cast<const char*>(lang), "en") == 0;
-        if (i == 0 || english)
-            match.Family = reinterpret_cast<const char*>(s);
-        if (english)
-            break;
-    }
-    int index = 0;
-    if (FcPatternGetInteger(m, FC_INDEX, 0, &index) == FcResultMatch)
-        match.Index = index;
-    match.CoversJapanese = PatternCoversJapanese(m);
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(m, FC_SLANT, 0, &slant);
-    // The usual configuration marks a regular face matched for bold as "embolden" and reports it
-    // bold, and gives a roman face matched for italic a shear matrix and reports it oblique.
-    FcBool embolden = FcFalse;
-    FcPatternGetBool(m, FC_EMBOLDEN, 0, &embolden);
-    FcMatrix* shear = nullptr;
-    bool sheared = FcPatternGetMatrix(m, FC_MATRIX, 0, &shear) == FcResultMatch && shear && shear->xy != 0;
-    match.SyntheticBold = spec.Style.Contains(fsBold) && (weight < FC_WEIGHT_DEMIBOLD || embolden);
-    match.SyntheticItalic = spec.Style.Contains(fsItalic) && (slant == FC_SLANT_ROMAN || sheared);
-    return match;
-}
-
-TFontEngine::TMatch FindMatch(const TFontSpec& spec)
-{
-    std::string name = ActiveToUtf8(spec.Name);
-    const char* alias = AliasFor(name);
-    bool japaneseName = alias != nullptr
-        || std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-
-    TFontEngine::TMatch match;
-    if (TPatternPtr m = MatchPattern(alias ? alias : name.c_str(), nullptr, spec))
-        match = MatchFromPattern(m.get(), spec);
-    if (!match.CoversJapanese && (japaneseName || spec.Charset == SHIFTJIS_CHARSET)) {
-        if (TPatternPtr m = MatchPattern("sans-serif", "ja", spec)) {
-            TFontEngine::TMatch retry = MatchFromPattern(m.get(), spec);
-            if (!retry.File.empty() && (retry.CoversJapanese || match.File.empty()))
-                match = std::move(retry);
-        }
-    }
-    return match;
 }
 
 // Coverage rows of a rendered bitmap, top row first, in 0..255.
@@ -218,6 +81,16 @@ void CopyCoverage(const FT_Bitmap& bitmap, TFontEngine::TGlyph& glyph)
 
 } // namespace
 
+// The em size a font request asks for before the face is known: a positive (cell) height is
+// a first guess only, refined once the face's proportions are known.
+int FontMatch::RequestedEm(int height)
+{
+    if (height == 0)
+        return DefaultEm;
+    long h = std::labs(static_cast<long>(height));
+    return static_cast<int>(std::clamp<long>(h, 1, MaxEm));
+}
+
 TFontEngine& TFontEngine::Instance()
 {
     static TFontEngine engine;
@@ -228,7 +101,7 @@ TFontEngine::TFontEngine()
 {
     if (FT_Init_FreeType(&FLibrary) != 0)
         FLibrary = nullptr;
-    FcInit();
+    FontMatch::Init();
 }
 
 TFontEngine::~TFontEngine()
@@ -239,9 +112,7 @@ TFontEngine::~TFontEngine()
             FT_Done_Face(face);
     if (FLibrary)
         FT_Done_FreeType(FLibrary);
-    // Nothing else in the program talks to fontconfig, so its configuration goes with the engine
-    // (and leak checkers see a clean exit).
-    FcFini();
+    FontMatch::Done();
 }
 
 const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
@@ -249,7 +120,7 @@ const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
     std::string key = SpecKey(spec);
     auto it = FMatches.find(key);
     if (it == FMatches.end())
-        it = FMatches.emplace(key, std::make_unique<TMatch>(FindMatch(spec))).first;
+        it = FMatches.emplace(key, std::make_unique<TMatch>(FontMatch::Find(spec))).first;
     return *it->second;
 }
 
@@ -262,7 +133,10 @@ FT_FaceRec_* TFontEngine::OpenFace(const TMatch& match)
     if (it != FOpenFaces.end())
         return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(FLibrary, match.File.c_str(), match.Index, &face) != 0)
+    const int failed = match.Data
+        ? FT_New_Memory_Face(FLibrary, match.Data->data(), static_cast<FT_Long>(match.Data->size()), match.Index, &face)
+        : FT_New_Face(FLibrary, match.File.c_str(), match.Index, &face);
+    if (failed != 0)
         face = nullptr;
     else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
         FT_Set_Charmap(face, face->charmaps[0]);
@@ -292,7 +166,7 @@ TFontEngine::TFace::TFace(FT_FaceRec_* face, TMatch match, int height)
     if (!FSize)
         FFace = nullptr;
 
-    int em = RequestedEm(height);
+    int em = FontMatch::RequestedEm(height);
     if (FFace && height > 0 && FT_IS_SCALABLE(FFace)) {
         // A cell height: start from the face's proportions, then take the em whose rounded
         // ascent plus descent comes closest (the smaller em on a tie).

@@ -1,6 +1,7 @@
 #pragma once
-// TFontEngine: the text renderer's link to fontconfig and FreeType (internal to the graphics
-// layer; only TextDraw.cpp and the tests use it).
+// TFontEngine: the text renderer's link to the system's fonts and FreeType (internal to the
+// graphics layer; only TextDraw.cpp and the tests use it). The lookup is per system
+// (FontMatch.h): fontconfig on Linux, the system's font list on Windows.
 //
 // The engine owns the process's one FT_Library, every FT_Face it opened (one per font file and
 // face index, kept for the life of the process) and a cache of sized faces, one per font
@@ -10,10 +11,11 @@
 // grown large: callers take one face, draw with it and let it go. The engine is not
 // thread-safe; text is drawn from the thread that runs the message loop.
 //
-// Matching: the Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...) are first renamed
-// to the IPA faces through a small alias table, then fontconfig matches family, weight, slant
-// and pixel size. A match that cannot show Japanese, asked for by a Japanese name or under
-// SHIFTJIS_CHARSET, is retried as a Japanese sans-serif. When the face found is not bold (or
+// Matching with fontconfig: the Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...)
+// are first renamed to the IPA faces through a small alias table, then fontconfig matches family,
+// weight, slant and pixel size. A match that cannot show Japanese, asked for by a Japanese name
+// or under SHIFTJIS_CHARSET, is retried as a Japanese sans-serif. On Windows the system's own
+// faces are asked for by name (FontMatchWindows.cpp). When the face found is not bold (or
 // italic) but the font asks for it, the glyphs are emboldened (or sheared) instead.
 
 #include "platform/graphics/Font.h"
@@ -32,10 +34,13 @@ struct FT_SizeRec_;
 
 class TFontEngine {
 public:
-    // What fontconfig chose for a font request.
+    // What the system's font lookup chose for a font request.
     struct TMatch {
         std::string File; // empty when no face could be found at all
         int Index = 0;
+        // The font file's bytes when the system hands them over instead of a path (Windows); File
+        // then only names the face.
+        std::shared_ptr<const std::vector<std::uint8_t>> Data;
         std::string Family; // UTF-8, the matched face's first family name
         bool CoversJapanese = false;
         bool SyntheticBold = false;
@@ -101,7 +106,7 @@ public:
     TFontEngine(const TFontEngine&) = delete;
     TFontEngine& operator=(const TFontEngine&) = delete;
 
-    // The fontconfig match for a font request (cached).
+    // The system's match for a font request (cached).
     const TMatch& Match(const TFontSpec& spec);
     // The sized face for a font request; see the class comment for how long it lives.
     TFace& Face(const TFontSpec& spec);

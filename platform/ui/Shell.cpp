@@ -3,13 +3,6 @@
 #include "platform/ui/RunObserver.h"
 #include "platform/ui/Trace.h"
 
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 std::intptr_t ShellExecute(HWND, const AnsiString& verb, const AnsiString& file, const AnsiString& parameters,
     const AnsiString& directory, int showCommand)
 {
@@ -18,29 +11,4 @@ std::intptr_t ShellExecute(HWND, const AnsiString& verb, const AnsiString& file,
     if (!observer)
         return 2; // the system's "file not found"
     return observer->ShellOpen(verb, file, parameters, directory, showCommand) ? 42 : 2;
-}
-
-bool SpawnXdgOpen(const AnsiString& target, const AnsiString& directory)
-{
-    (void)directory; // the handler runs in the program's own folder
-    std::string program = "xdg-open";
-    std::string argument = target;
-    char* argv[] = { program.data(), argument.data(), nullptr };
-    // The handler is not waited for, yet must not linger as a zombie, and the process's SIGCHLD
-    // disposition is not ours to change. So an intermediate child starts it and ends at once: the
-    // handler is then the init process's to reap, and the intermediate one is reaped here.
-    pid_t middle = fork();
-    if (middle < 0)
-        return false;
-    if (middle == 0) {
-        pid_t handler = 0;
-        int rc = posix_spawnp(&handler, "xdg-open", nullptr, nullptr, argv, environ);
-        _exit(rc == 0 ? 0 : 127);
-    }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -1,3 +1,5 @@
+// Files on POSIX: stat, open and a rename over the old file.
+
 #include "platform/base/FileSystem.h"
 
 #include "platform/base/Exception.h"
