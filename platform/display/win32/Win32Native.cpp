@@ -593,7 +593,9 @@ int TWin32Native::ShowBox(const std::string& text, const std::string& caption, u
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, &TImpl::MessageFilter, nullptr, thread);
     HHOOK cbt = SetWindowsHookExW(WH_CBT, &TImpl::CbtProc, nullptr, thread);
     UINT_PTR pump = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &TImpl::PumpTimer);
-    int answer = MessageBoxW(ownerWindow, Wide(text).c_str(), Wide(caption).c_str(), flags);
+    // The program speaks Japanese whatever the system's language, and so do the box's buttons
+    // where the system has them in Japanese ("はい(Y)", "いいえ(N)"); elsewhere they are the system's.
+    int answer = MessageBoxExW(ownerWindow, Wide(text).c_str(), Wide(caption).c_str(), flags, MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN));
     if (pump)
         KillTimer(nullptr, pump);
     if (cbt)

@@ -150,20 +150,22 @@ TEST_F(Win32Driver, BoxesAreTheSystemsAndAnswerTheirKeys)
 {
     const std::string saved = "533 x 533 のパッコパンチ形式で保存しました。";
     const std::string question = "インフォメーションを参照しますか？";
+    // The buttons speak the program's language where the system has it.
+    const std::vector<std::string> YesNo { "はい(&Y)", "いいえ(&N)" };
     struct Case {
         const char* Name;
         std::string Caption, Text;
         int Key;
         std::function<int()> Open;
         int Answer;
-        size_t Buttons;
+        std::vector<std::string> Buttons;
         bool Icon;
         const char* Traced;
     } cases[] = {
-        { "saved message", Title, saved, KeyReturn, [&] { return ShowMessageBox(Utf8ToActive(saved), Utf8ToActive(Title), MB_OK); }, IDOK, 1, false, "OK" },
-        { "error box", Title, "ファイル x を作成できません", KeyReturn, [&] { return ShowMessageBox(Utf8ToActive("ファイル x を作成できません"), Utf8ToActive(Title), MB_OK | MB_ICONERROR); }, IDOK, 1, true, "OK" },
-        { "confirmation, Return", "確認", question, KeyReturn, [&] { return MessageDlg(Utf8ToActive(question), mtConfirmation, { mbYes, mbNo }, 0); }, IDYES, 2, true, "YES" },
-        { "confirmation, Escape", "確認", question, KeyEscape, [&] { return MessageDlg(Utf8ToActive(question), mtConfirmation, { mbYes, mbNo }, 0); }, IDNO, 2, true, "NO" },
+        { "saved message", Title, saved, KeyReturn, [&] { return ShowMessageBox(Utf8ToActive(saved), Utf8ToActive(Title), MB_OK); }, IDOK, { "OK" }, false, "OK" },
+        { "error box", Title, "ファイル x を作成できません", KeyReturn, [&] { return ShowMessageBox(Utf8ToActive("ファイル x を作成できません"), Utf8ToActive(Title), MB_OK | MB_ICONERROR); }, IDOK, { "OK" }, true, "OK" },
+        { "confirmation, Return", "確認", question, KeyReturn, [&] { return MessageDlg(Utf8ToActive(question), mtConfirmation, { mbYes, mbNo }, 0); }, IDYES, YesNo, true, "YES" },
+        { "confirmation, Escape", "確認", question, KeyEscape, [&] { return MessageDlg(Utf8ToActive(question), mtConfirmation, { mbYes, mbNo }, 0); }, IDNO, YesNo, true, "NO" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -172,7 +174,7 @@ TEST_F(Win32Driver, BoxesAreTheSystemsAndAnswerTheirKeys)
         TBoxSeen seen = person.Result();
         ASSERT_TRUE(seen.Found);
         EXPECT_EQ(seen.Text, c.Text);
-        EXPECT_EQ(seen.Buttons.size(), c.Buttons);
+        EXPECT_EQ(seen.Buttons, c.Buttons);
         EXPECT_EQ(seen.Icon, c.Icon);
         EXPECT_TRUE(Traced("msgbox\t" + c.Caption + "\t" + c.Text + "\t" + c.Traced));
     }
