@@ -214,10 +214,41 @@ TEST_F(Win32Driver, SystemInputReachesTheForm)
     Settle();
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0], (TPoint { 37, 21 }));
+    // Keys and characters reach the window with the focus; a character beyond ASCII (from an
+    // input method) arrives as the program's bytes for it.
+    std::vector<UINT> keys;
+    std::string typed;
+    SetWindowProc(form->Handle(), [&](TMessage& m) {
+        if (m.Msg == WM_KEYDOWN)
+            keys.push_back(static_cast<UINT>(m.WParam));
+        else if (m.Msg == WM_CHAR)
+            typed += static_cast<char>(m.WParam);
+    });
+    PostKey(h, 0x41);
+    Settle();
+    PostChar(h, u'あ');
+    Settle();
+    EXPECT_EQ(keys, std::vector<UINT> { 0x41 });
+    EXPECT_EQ(ActiveToUtf8(typed), "aあ");
+    SetWindowProc(form->Handle(), [form](TMessage& m) { form->WindowProc(m); });
     PostClose(h);
     Settle();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(IsVisible(h)); // OnClose kept it open, and the system did not destroy it
+}
+
+TEST(Win32Platform, TheSystemsWindowsUnlessHeadlessIsAsked)
+{
+    const struct {
+        const char* Asked;
+        const char* Installed;
+    } cases[] = { { "", "win32" }, { "win32", "win32" }, { "x11", "win32" }, { "headless", "headless" } };
+    for (const auto& c : cases) {
+        TPlatformSettings s;
+        s.Backend = c.Asked;
+        EXPECT_EQ(InitPlatform(s), c.Installed) << c.Asked;
+        DonePlatform();
+    }
 }
 
 TEST_F(Win32Driver, ShellOpenReachesTheSystemsShell)

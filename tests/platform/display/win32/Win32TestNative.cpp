@@ -301,6 +301,18 @@ void PostLeftClick(void* window, int clientX, int clientY)
     PostMessageW(H(window), WM_LBUTTONUP, 0, at);
 }
 
+void PostKey(void* window, int virtualKey)
+{
+    LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(H(window), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), scan | 1);
+    PostMessageW(H(window), WM_KEYUP, static_cast<WPARAM>(virtualKey), scan | static_cast<LPARAM>(0xC0000001u));
+}
+
+void PostChar(void* window, char16_t character)
+{
+    PostMessageW(H(window), WM_CHAR, static_cast<WPARAM>(character), 1);
+}
+
 void PostClose(void* window)
 {
     PostMessageW(H(window), WM_CLOSE, 0, 0);

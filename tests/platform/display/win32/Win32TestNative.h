@@ -82,6 +82,11 @@ private:
 namespace Win32Test {
 // Input as the system delivers it to a window's procedure (client coordinates).
 void PostLeftClick(void* window, int clientX, int clientY);
+// A key pressed and released, as the system's keyboard delivers it to the window with the focus
+// (the system's translation makes the character it types).
+void PostKey(void* window, int virtualKey);
+// A character as an input method delivers it (one UTF-16 unit).
+void PostChar(void* window, char16_t character);
 // The close box (or Alt+F4): the system asks the window to close.
 void PostClose(void* window);
 // Handles what the system has for this thread's windows, without waiting.
