@@ -31,6 +31,16 @@ std::wstring Wide(const std::string& utf8)
     return out;
 }
 
+// The button that a box of the system's type and default-button flags has as its default.
+int DefaultButtonOf(UINT type)
+{
+    static const int ids[6][3] = { { IDOK, 0, 0 }, { IDOK, IDCANCEL, 0 }, { IDABORT, IDRETRY, IDIGNORE }, { IDYES, IDNO, IDCANCEL },
+        { IDYES, IDNO, 0 }, { IDRETRY, IDCANCEL, 0 } };
+    UINT kind = type & MB_TYPEMASK;
+    UINT index = (type & MB_DEFMASK) >> 8;
+    return kind < 6 && index < 3 ? ids[kind][index] : 0;
+}
+
 DWORD StyleOf(TFrameKind frame)
 {
     switch (frame) {
@@ -74,6 +84,7 @@ struct TWin32Native::TImpl {
     std::uint32_t Placing = 0;
     bool Pumping = false;
     int BoxEscapeAnswer = 0;
+    int BoxDefault = 0;
     bool BoxAnnounced = false;
 
     static TImpl* Current;
@@ -358,6 +369,11 @@ LRESULT CALLBACK TWin32Native::TImpl::CbtProc(int code, WPARAM wParam, LPARAM lP
         GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16);
         if (std::wstring(name) == L"#32770") {
             self->BoxAnnounced = true;
+            // Return presses the default button even when the box never got the keyboard focus
+            // (another program was in front when it opened).
+            auto box = reinterpret_cast<HWND>(wParam);
+            if (self->BoxDefault && GetDlgItem(box, self->BoxDefault))
+                SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(self->BoxDefault), 0);
             // Heard once the box has been laid out, from its own loop.
             PostMessageW(reinterpret_cast<HWND>(wParam), WM_NULL, 0, 0);
             if (self->Events.BoxShown)
@@ -584,9 +600,11 @@ int TWin32Native::ShowBox(const std::string& text, const std::string& caption, u
     // A box opened by the platform while it is being pumped (an error box of a tick, say) pumps
     // it again in its own loop.
     int savedEscape = F->BoxEscapeAnswer;
+    int savedDefault = F->BoxDefault;
     bool savedAnnounced = F->BoxAnnounced;
     bool savedPumping = F->Pumping;
     F->BoxEscapeAnswer = escapeAnswer;
+    F->BoxDefault = DefaultButtonOf(type);
     F->BoxAnnounced = false;
     F->Pumping = false;
     DWORD thread = GetCurrentThreadId();
@@ -603,6 +621,7 @@ int TWin32Native::ShowBox(const std::string& text, const std::string& caption, u
     if (filter)
         UnhookWindowsHookEx(filter);
     F->BoxEscapeAnswer = savedEscape;
+    F->BoxDefault = savedDefault;
     F->BoxAnnounced = savedAnnounced;
     F->Pumping = savedPumping;
     return answer;

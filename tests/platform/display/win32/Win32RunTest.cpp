@@ -32,10 +32,12 @@ const std::string Title = "パッコパンチ";
 const std::string Caption = "裏パッコでパンチ！";
 const std::string SavePrefix = "裏パッコパンチ ～ ";
 const std::string SavedEnding = " の裏パッコパンチ形式で保存しました。";
+const std::string Edition = "reverse";
 #else
 const std::string Caption = "パッコでパンチ！";
 const std::string SavePrefix = "パッコパンチ ～ ";
 const std::string SavedEnding = " のパッコパンチ形式で保存しました。";
+const std::string Edition = "standard";
 #endif
 
 std::time_t AtMinute(int minute)
@@ -68,7 +70,8 @@ class Win32Run : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = fs::temp_directory_path() / ("pk-win32-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // One folder per edition and test: both editions' tests run at once.
+        Dir = fs::temp_directory_path() / ("pk-win32-run-" + Edition + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
