@@ -8,14 +8,16 @@
 #      while steps 1, 2 and 4 run;
 #   4. the Debian package: made, checked by lintian, appstreamcli and desktop-file-validate,
 #      installed, both installed programs run headless on a picture, removed again;
-#   5. only with FUZZ_SECONDS=N (N > 0): every fuzz target searches for N seconds (clang).
+#   5. the Windows cross-build (build-win/, tools/windows/build.sh, built while steps 1 to 4 run)
+#      and its whole suite under Wine (tools/windows/test.sh);
+#   6. only with FUZZ_SECONDS=N (N > 0): every fuzz target searches for N seconds (clang).
 # Under CI=true warnings are errors. Every step is timed.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 
 fuzz_seconds="${FUZZ_SECONDS:-0}"
-purposes=(run test package)
+purposes=(run test package windows)
 [ "$fuzz_seconds" -gt 0 ] && purposes+=(fuzz)
 pakkorin_install "${purposes[@]}"
 
@@ -33,7 +35,13 @@ mkdir -p build-asan
 # Its own process group, so that a failure below stops the whole build, compilers included.
 setsid tools/sanitize.sh build >build-asan/build.log 2>&1 </dev/null &
 asan_build=$!
-trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
+# The Windows build too (its dependencies come from the cache after the first time); it yields
+# the cores to the sanitizer build.
+step "Windows build, in the background (build-win/build.log)"
+mkdir -p build-win
+setsid nice tools/windows/build.sh --all >build-win/build.log 2>&1 </dev/null &
+windows_build=$!
+trap 'kill -- -$asan_build 2>/dev/null || true; kill -- -$windows_build 2>/dev/null || true' EXIT
 
 step "normal suite"
 (cd build && ctest -j "$(nproc)" --output-on-failure --timeout 300)
@@ -50,9 +58,18 @@ if ! wait $asan_build; then
   echo "test.sh: the sanitizer build failed (build-asan/build.log)" >&2
   exit 1
 fi
-trap - EXIT
 step "sanitizer suite"
 tools/sanitize.sh test
+
+step "waiting for the Windows build"
+if ! wait $windows_build; then
+  tail -n 60 build-win/build.log >&2
+  echo "test.sh: the Windows build failed (build-win/build.log)" >&2
+  exit 1
+fi
+trap - EXIT
+step "Windows suite under Wine"
+tools/windows/test.sh
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   step "fuzzing, $fuzz_seconds s a target"

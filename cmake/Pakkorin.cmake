@@ -55,7 +55,13 @@ function(pakkorin_tests name)
   if(arg_PREFIX)
     set(prefix TEST_PREFIX ${arg_PREFIX})
   endif()
-  gtest_discover_tests(${name} ${prefix} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # A cross-built test program lists its cases when the suite runs, through the emulator and in
+  # the suite's environment (tools/windows/test.sh's Wine prefix), not while it is built.
+  set(discovery)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery DISCOVERY_MODE PRE_TEST)
+  endif()
+  gtest_discover_tests(${name} ${prefix} ${discovery} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # pakkorin_check_sources([SUBDIRS dir...] [IGNORE file...]): every .cpp in this folder (and in the

@@ -11,6 +11,9 @@
 #   fuzz     adds clang and its fuzzer runtime, checked by linking a tiny fuzz target
 #   package  adds the tools that make and check the Debian package (dpkg-dev, lintian, appstream,
 #            desktop-file-utils, man-db)
+#   windows  adds the Windows cross-build and its tests: mingw-w64 (the POSIX-threads compilers),
+#            its zlib, nasm for libjpeg-turbo's SIMD code, dpkg-dev for the dependencies' source
+#            packages, Wine, Xvfb and the Japanese fonts put into the Wine prefix
 #
 # Quiet when nothing is missing; when an installation fails it says which packages and stops.
 
@@ -26,6 +29,10 @@ PAKKORIN_PACKAGES_test=(
 # libclang-rt-dev follows the distribution's default clang, whatever its version.
 PAKKORIN_PACKAGES_fuzz=(clang libclang-rt-dev)
 PAKKORIN_PACKAGES_package=(dpkg-dev lintian appstream desktop-file-utils man-db)
+PAKKORIN_PACKAGES_windows=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+  nasm dpkg-dev xz-utils wine wine64 xvfb fonts-ipafont-gothic
+)
 
 pakkorin_say() { echo "setup: $*" >&2; }
 
@@ -96,7 +103,8 @@ pakkorin_install() {
       test) wanted+=("${PAKKORIN_PACKAGES_test[@]}") ;;
       fuzz) wanted+=("${PAKKORIN_PACKAGES_fuzz[@]}") ;;
       package) wanted+=("${PAKKORIN_PACKAGES_package[@]}") ;;
-      *) pakkorin_say "unknown purpose '$purpose' (run, test, fuzz, package)"; return 1 ;;
+      windows) wanted+=("${PAKKORIN_PACKAGES_windows[@]}") ;;
+      *) pakkorin_say "unknown purpose '$purpose' (run, test, fuzz, package, windows)"; return 1 ;;
     esac
   done
   local missing

@@ -4,7 +4,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cwctype>
 
 // Every conversion goes through UTF-32: decode the source into code points, encode them into
 // the target. A bad sequence is replaced by one '?' at either step and the conversion goes on,
@@ -191,10 +190,6 @@ std::string Convert(const CodeSetInfo& from, const CodeSetInfo& to, std::string_
     return Encode(to, Decode(from, in));
 }
 
-char32_t Fold(char32_t c)
-{
-    return static_cast<char32_t>(std::towlower(std::towupper(static_cast<std::wint_t>(c))));
-}
 
 } // namespace
 
@@ -306,8 +301,8 @@ int AnsiCompareText(std::string_view a, std::string_view b)
     std::u32string y = ActiveToUtf32(b);
     size_t n = x.size() < y.size() ? x.size() : y.size();
     for (size_t k = 0; k < n; ++k) {
-        char32_t fx = Fold(x[k]);
-        char32_t fy = Fold(y[k]);
+        char32_t fx = CodePageSystem::FoldCase(x[k]);
+        char32_t fy = CodePageSystem::FoldCase(y[k]);
         if (fx != fy)
             return fx < fy ? -1 : 1;
     }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <clocale>
+#include <cwctype>
 #include <iconv.h>
 #include <langinfo.h>
 #include <map>
@@ -148,6 +149,11 @@ void EncodeRun(int, const std::string& name, std::u32string_view in, std::string
         else
             out.append(buffer, sizeof buffer - dstLeft);
     }
+}
+
+char32_t FoldCase(char32_t c)
+{
+    return static_cast<char32_t>(std::towlower(std::towupper(static_cast<std::wint_t>(c))));
 }
 
 } // namespace CodePageSystem

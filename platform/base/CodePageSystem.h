@@ -24,6 +24,10 @@ void DecodeRun(int codePage, const std::string& name, std::string_view in, std::
 // codeset cannot hold becomes '?'.
 void EncodeRun(int codePage, const std::string& name, std::u32string_view in, std::string& out);
 
+// The character case-folded by the user's locale (upper, then lower case), for comparing texts
+// without regard to case.
+char32_t FoldCase(char32_t c);
+
 // How many bytes one '?' replaces when a decoder stops at p (n bytes left, n > 0).
 size_t BadSequenceLength(int codePage, const unsigned char* p, size_t n);
 

@@ -49,6 +49,14 @@ bool IsUsableCodePage(UINT cp)
     return cp == CP_UTF8 || (cp != 0 && ::IsValidCodePage(cp));
 }
 
+// The system's code page 932 table also gives the single bytes 0x80, 0xA0 and 0xFD to 0xFF
+// characters (U+0080 and private-use ones) that code page 932 itself leaves unassigned; they are
+// bad bytes here as on every other system, so that a name converts the same everywhere.
+bool IsUnassignedCp932Byte(unsigned char c)
+{
+    return c == 0x80 || c == 0xA0 || c >= 0xFD;
+}
+
 } // namespace
 
 namespace CodePageSystem {
@@ -72,7 +80,8 @@ void DecodeRun(int codePage, const std::string& name, std::string_view in, std::
     while (i < in.size()) {
         const size_t length = BadSequenceLength(codePage, bytes + i, in.size() - i);
         wchar_t units[4];
-        int n = valid ? ::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, in.data() + i, static_cast<int>(length), units, 4)
+        const bool unassigned = codePage == CodePage::ShiftJis && length == 1 && IsUnassignedCp932Byte(bytes[i]);
+        int n = valid && !unassigned ? ::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, in.data() + i, static_cast<int>(length), units, 4)
                       : 0;
         if (n == 1) {
             out.push_back(units[0]);
@@ -106,7 +115,7 @@ void EncodeRun(int codePage, const std::string& name, std::u32string_view in, st
             } else {
                 BOOL usedDefault = FALSE;
                 n = ::WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, units, count, buffer, sizeof buffer, nullptr, &usedDefault);
-                if (usedDefault)
+                if (usedDefault || (n == 1 && codePage == CodePage::ShiftJis && IsUnassignedCp932Byte(static_cast<unsigned char>(buffer[0]))))
                     n = 0;
             }
         }
@@ -115,6 +124,22 @@ void EncodeRun(int codePage, const std::string& name, std::u32string_view in, st
         else
             out.push_back('?');
     }
+}
+
+// The C runtime's towupper knows ASCII only under its default locale; the system's own mapping
+// follows the user's locale for every character of the basic plane.
+char32_t FoldCase(char32_t c)
+{
+    if (c >= 0x10000 || (c >= 0xD800 && c < 0xE000))
+        return c;
+    wchar_t unit = static_cast<wchar_t>(c);
+    wchar_t folded = unit;
+    if (::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, &unit, 1, &folded, 1) != 1)
+        folded = unit;
+    unit = folded;
+    if (::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, &unit, 1, &folded, 1) != 1)
+        folded = unit;
+    return static_cast<char16_t>(folded);
 }
 
 } // namespace CodePageSystem

@@ -11,6 +11,7 @@
 #include "platform/base/Strings.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -31,3 +32,7 @@ std::vector<std::uint8_t> ReadFileBytes(const AnsiString& name, std::uint64_t ma
 // and is not a regular file without touching it. A replaced file keeps its mode and, where the
 // system permits, its owner and group; a symbolic link at name is written through to its target.
 void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> data);
+
+// Opens a file with the C library for streaming (traces, screenshots): fopen, but on Windows
+// with the name as UTF-16, so that any name works. Null when it cannot be opened.
+std::FILE* OpenFile(const AnsiString& name, const char* mode);

@@ -269,3 +269,8 @@ void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> d
     temporary.Keep();
     SyncFolderOf(path);
 }
+
+std::FILE* OpenFile(const AnsiString& name, const char* mode)
+{
+    return std::fopen(name.c_str(), mode);
+}

@@ -8,6 +8,7 @@
 #include "platform/base/WideText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -214,4 +215,9 @@ void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> d
     if (!ok || !::MoveFileExW(temporary.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw EFCreateError(name);
     temporary.Keep();
+}
+
+std::FILE* OpenFile(const AnsiString& name, const char* mode)
+{
+    return ::_wfopen(ActiveToWide(name).c_str(), ActiveToWide(mode).c_str());
 }

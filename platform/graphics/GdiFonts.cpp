@@ -20,11 +20,44 @@
 
 namespace {
 
-// The Japanese faces tried after the requested one, best first.
-const wchar_t* const JapaneseFaces[] = {
-    L"ＭＳ Ｐゴシック", L"MS PGothic", L"ＭＳ ＵＩ Gothic", L"MS UI Gothic", L"ＭＳ ゴシック", L"MS Gothic",
-    L"Meiryo", L"Yu Gothic", L"IPAPGothic", L"IPAGothic",
+// The Japanese system faces and, for each, the faces that stand in for it where the system lacks
+// it, best first: the proportional Gothic faces for the proportional ones, the fixed-pitch faces
+// for the fixed-pitch ones, then the same of the other kind.
+const wchar_t* const ProportionalGothic[] = { L"ＭＳ Ｐゴシック", L"MS PGothic", L"ＭＳ ＵＩ Gothic", L"MS UI Gothic",
+    L"Meiryo", L"Yu Gothic UI", L"IPAPGothic" };
+const wchar_t* const FixedGothic[] = { L"ＭＳ ゴシック", L"MS Gothic", L"IPAGothic" };
+const wchar_t* const ProportionalMincho[] = { L"ＭＳ Ｐ明朝", L"MS PMincho", L"IPAPMincho" };
+const wchar_t* const FixedMincho[] = { L"ＭＳ 明朝", L"MS Mincho", L"IPAMincho" };
+
+struct TFaceFamily {
+    std::vector<const wchar_t*> Names;
+    std::vector<const wchar_t*> StandIns;
 };
+
+template <size_t N>
+std::vector<const wchar_t*> List(const wchar_t* const (&faces)[N])
+{
+    return std::vector<const wchar_t*>(faces, faces + N);
+}
+
+template <size_t N, size_t M>
+std::vector<const wchar_t*> Join(const wchar_t* const (&a)[N], const wchar_t* const (&b)[M])
+{
+    std::vector<const wchar_t*> faces = List(a);
+    faces.insert(faces.end(), b, b + M);
+    return faces;
+}
+
+const std::vector<TFaceFamily>& FaceFamilies()
+{
+    static const std::vector<TFaceFamily> families = {
+        { List(ProportionalGothic), Join(ProportionalGothic, FixedGothic) },
+        { List(FixedGothic), Join(FixedGothic, ProportionalGothic) },
+        { List(ProportionalMincho), Join(ProportionalMincho, FixedMincho) },
+        { List(FixedMincho), Join(FixedMincho, FixedGothic) },
+    };
+    return families;
+}
 
 constexpr DWORD TableTag(char a, char b, char c, char d)
 {
@@ -208,6 +241,26 @@ bool Describe(HDC dc, const std::wstring& face, const TGdiFontRequest& request, 
     return true;
 }
 
+// The faces that stand in for name, best first (the proportional Gothic faces for a name the
+// system does not know as Japanese).
+std::vector<const wchar_t*> StandIns(const std::wstring& name)
+{
+    for (const TFaceFamily& family : FaceFamilies())
+        for (const wchar_t* known : family.Names)
+            if (SameFace(name, known))
+                return family.StandIns;
+    return FaceFamilies().front().StandIns;
+}
+
+bool KnownJapaneseName(const std::wstring& name)
+{
+    for (const TFaceFamily& family : FaceFamilies())
+        for (const wchar_t* known : family.Names)
+            if (SameFace(name, known))
+                return true;
+    return false;
+}
+
 } // namespace
 
 TGdiFont FindGdiFont(const TGdiFontRequest& request)
@@ -218,7 +271,7 @@ TGdiFont FindGdiFont(const TGdiFontRequest& request)
         return match;
     const std::wstring& name = request.Name;
     const bool japaneseName = std::any_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0x80; })
-        || std::any_of(std::begin(JapaneseFaces), std::end(JapaneseFaces), [&](const wchar_t* f) { return SameFace(name, f); });
+        || KnownJapaneseName(name);
     const bool wantJapanese = japaneseName || request.Japanese;
 
     if (!name.empty() && HasFamily(dc.Get(), name) && Describe(dc.Get(), name, request, match)
@@ -226,7 +279,7 @@ TGdiFont FindGdiFont(const TGdiFontRequest& request)
         return match;
     if (wantJapanese) {
         TGdiFont japanese;
-        for (const wchar_t* face : JapaneseFaces)
+        for (const wchar_t* face : StandIns(name))
             if (HasFamily(dc.Get(), face) && Describe(dc.Get(), face, request, japanese) && japanese.CoversJapanese)
                 return japanese;
         for (const std::wstring& face : Families(dc.Get(), L"", SHIFTJIS_CHARSET))

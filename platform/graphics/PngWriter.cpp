@@ -1,5 +1,7 @@
 #include "platform/graphics/PngWriter.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <cassert>
 #include <cstdio>
 #include <memory>
@@ -16,7 +18,7 @@ bool WritePng(const TDibImage& image, const AnsiString& path)
 {
     if (image.Empty())
         return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "wb"));
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -54,7 +56,7 @@ bool WritePng(const TDibImage& image, const AnsiString& path)
 bool WritePngRgba(int width, int height, std::span<const std::uint8_t> rgba, const AnsiString& path)
 {
     assert(width > 0 && height > 0 && rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "wb"));
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/ui/Trace.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/ui/RunObserver.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ void SetTraceFile(const AnsiString& path)
 {
     TraceFile().reset();
     if (!path.empty())
-        TraceFile().reset(std::fopen(path.c_str(), "w"));
+        TraceFile().reset(OpenFile(path, "wb")); // "\n" ends a line on every system
 }
 
 bool TraceEnabled()

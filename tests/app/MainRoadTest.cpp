@@ -10,8 +10,10 @@
 #include "platform/display/Platform.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/ui/Trace.h"
 #include "platform/ui/WindowSystem.h"
 #include "support/TestFiles.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program's byte strings are UTF-8 here, while std::filesystem reads and writes narrow strings
+// in the system's ANSI code page on Windows: names with Japanese cross through char8_t.
+fs::path PathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string TextOf(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// The platform's separator as the tests' paths are written on this system.
+const std::string Separator(1, static_cast<char>(fs::path::preferred_separator));
 
 // The texts the user sees, written out here instead of taken from the program's own constants,
 // so that a wrong byte there shows.
@@ -84,7 +102,8 @@ class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        alarm(120);
+        FWatchdog.Start(120);
+        FSeparators = PathSeparators();
         Dir = fs::temp_directory_path() / ("pk-road-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Dir);
         fs::create_directories(Dir);
@@ -97,9 +116,9 @@ protected:
         if (Started)
             DonePlatform();
         MainForm1 = nullptr;
-        SetPathSeparators(TPathSeparators::Posix);
+        SetPathSeparators(FSeparators);
         fs::remove_all(Dir);
-        alarm(0);
+        FWatchdog.Stop();
     }
 
     int Run(std::vector<std::string> args, int minute = 45)
@@ -137,7 +156,7 @@ protected:
         }
         return out;
     }
-    fs::path StampFile(const std::string& name) const { return Dir / (SavePrefix + name); }
+    fs::path StampFile(const std::string& name) const { return Dir / PathOf(SavePrefix + name); }
     std::string SavedLine(int w, int h) const
     {
         return "msgbox\t" + Title + "\t" + std::to_string(w) + " x " + std::to_string(h) + SavedEnding + "\tOK";
@@ -176,6 +195,10 @@ protected:
     fs::path Dir;
     std::vector<std::string> Args;
     bool Started = false;
+
+private:
+    TWatchdog FWatchdog;
+    TPathSeparators FSeparators = TPathSeparators::Posix;
 };
 
 } // namespace
@@ -330,7 +353,7 @@ TEST_F(MainRoad, SavedJpegIsBaselineQuality80OfTheStampSize)
     fs::path pic = Dir / "pic.bmp";
     WriteProbePicture(pic, 450, 700);
     EXPECT_EQ(Run({ pic.string() }), 0);
-    auto bytes = ReadFileBytes(StampFile("pic.jpg").string(), 1 << 26);
+    auto bytes = ReadFileBytes(TextOf(StampFile("pic.jpg")), 1 << 26);
     TJpegDecoder decoder(bytes);
     EXPECT_EQ(decoder.Width(), 450);
     EXPECT_EQ(decoder.Height(), 450);
@@ -378,7 +401,7 @@ TEST_F(MainRoad, WithoutArgumentsAsksAndOpensTheInformationPage)
     std::string drop = "msgbox\t" + Title + "\t" + DropText + "\tOK";
     std::string question = "msgbox\t確認\t" + InfoQuestion + "\tYES";
     auto at = [&](const std::string& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
-    std::string name = ExtractFileName(ParamStr(0));
+    std::string name = ChangeFileExt(ExtractFileName(ParamStr(0)), ""); // "pakkorin" of pakkorin.exe
     std::string open = "open\tOPEN\thttp://www.pakkorin.example/info.php?pf=w&sn=" + name;
     ASSERT_LT(at("beep\t0"), long(t.size()));
     EXPECT_LT(at("beep\t0"), at(drop));
@@ -421,7 +444,7 @@ TEST_F(MainRoad, UnwritableFolderShowsTheCreateErrorAndWritesNothing)
     // A folder stands where the stamp would go: the save must fail without touching it.
     fs::create_directories(StampFile("pic.jpg"));
     EXPECT_EQ(Run({ pic.string() }), 1);
-    std::string expected = "msgbox\t" + Title + "\tファイル " + StampFile("pic.jpg").string() + " を作成できません\tOK";
+    std::string expected = "msgbox\t" + Title + "\tファイル " + TraceEscape(TextOf(StampFile("pic.jpg"))) + " を作成できません\tOK";
     EXPECT_TRUE(Traced(expected));
     EXPECT_FALSE(Traced("beep\t0"));
     EXPECT_FALSE(Traced(SavedLine(300, 300)));
@@ -434,7 +457,7 @@ TEST_F(MainRoad, MissingFolderShowsTheCreateError)
 {
     std::string pic = (Dir / "gone" / "x.jpg").string();
     EXPECT_EQ(Run({ pic }), 1);
-    EXPECT_TRUE(Traced("msgbox\t" + Title + "\tファイル " + (Dir / "gone").string() + "/" + SavePrefix + "x.jpg を作成できません\tOK"));
+    EXPECT_TRUE(Traced("msgbox\t" + Title + "\tファイル " + TraceEscape((Dir / "gone").string() + Separator) + SavePrefix + "x.jpg を作成できません\tOK"));
 }
 
 TEST_F(MainRoad, AFolderNamedLikeAPictureGivesAWhiteStamp)
@@ -444,12 +467,14 @@ TEST_F(MainRoad, AFolderNamedLikeAPictureGivesAWhiteStamp)
     EXPECT_TRUE(fs::is_regular_file(StampFile("folder.jpg")));
 }
 
+#ifndef _WIN32 // FIFOs are POSIX's
 TEST_F(MainRoad, AFifoNamedLikeAPictureGivesAWhiteStampWithoutBlocking)
 {
     ASSERT_EQ(mkfifo((Dir / "pipe.jpg").c_str(), 0600), 0);
     EXPECT_EQ(Run({ (Dir / "pipe.jpg").string() }), 0);
     EXPECT_TRUE(Traced(SavedLine(600, 600)));
 }
+#endif
 
 TEST_F(MainRoad, ArgumentsAreJoinedWithSingleBlanks)
 {
@@ -461,5 +486,5 @@ TEST_F(MainRoad, ArgumentsAreJoinedWithSingleBlanks)
     EXPECT_EQ(Run({ s.substr(0, blank), s.substr(blank + 1) }), 0);
     EXPECT_EQ(MainForm1->InputPath(), s + " ");
     EXPECT_EQ(MainForm1->InputExt(), ".bmp ");
-    EXPECT_TRUE(fs::exists(pic.parent_path() / (SavePrefix + "cat.jpg")));
+    EXPECT_TRUE(fs::exists(pic.parent_path() / PathOf(SavePrefix + "cat.jpg")));
 }

@@ -4,7 +4,11 @@ set -euo pipefail
 demo="$1"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-PAKKORIN_PLATFORM="headless:screen=800x600:trace=$out/trace.txt:shots=$out" timeout 60 "$demo"
+# A Windows build runs under Wine; its paths in the setting stay as they are (no drive letter,
+# which would end the setting's field): Wine finds them on the drive of the current folder.
+runner=()
+[[ "$demo" == *.exe ]] && runner=(wine)
+PAKKORIN_PLATFORM="headless:screen=800x600:trace=$out/trace.txt:shots=$out" timeout 60 "${runner[@]}" "$demo"
 expected=$(printf 'move\tDemoForm\t40\t0\nmove\tDemoForm\t40\t30\nsize\tDemoForm\t320\t225\nsize\tDemoForm\t306\t225\nshow\tDemoForm\nmove\tDemoForm\t50\t30\nmove\tDemoForm\t60\t30\nmove\tDemoForm\t70\t30\nmove\tDemoForm\t80\t30\nmove\tDemoForm\t90\t30\nclose\tDemoForm\tidle\nexit\t0')
 actual=$(grep -v '^region' "$out/trace.txt")
 if [ "$actual" != "$expected" ]; then

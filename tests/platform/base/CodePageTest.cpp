@@ -250,8 +250,10 @@ TEST_F(CodePageTest, CompareTextIgnoresCase)
 
 TEST_F(CodePageTest, CompareTextFoldsBeyondAscii)
 {
+#ifndef _WIN32 // Windows maps case by the user's locale, whatever the C runtime's locale is
     if (std::towlower(L'\uFF2A') != L'\uFF4A')
         GTEST_SKIP() << "the locale's LC_CTYPE has no case mapping beyond ASCII";
+#endif
     EXPECT_EQ(AnsiCompareText("ＪＰＧ Ä", "ｊｐｇ ä"), 0);
     SetActiveCodePage(CodePage::ShiftJis);
     EXPECT_EQ(AnsiCompareText("\x82\x69\x82\x6F\x82\x66", "\x82\x8A\x82\x90\x82\x87"), 0);

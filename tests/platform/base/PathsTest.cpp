@@ -7,15 +7,20 @@ namespace {
 
 class PathsTest : public testing::Test {
 protected:
-    void SetUp() override { FSavedCodeSet = ActiveCodeSet(); }
+    void SetUp() override
+    {
+        FSavedCodeSet = ActiveCodeSet();
+        FSavedSeparators = PathSeparators();
+    }
     void TearDown() override
     {
         SetActiveCodeSet(FSavedCodeSet);
-        SetPathSeparators(TPathSeparators::Posix);
+        SetPathSeparators(FSavedSeparators);
     }
 
 private:
     AnsiString FSavedCodeSet;
+    TPathSeparators FSavedSeparators = TPathSeparators::Posix;
 };
 
 constexpr auto Win = TPathSeparators::Windows;
@@ -115,7 +120,22 @@ TEST_F(PathsTest, LastDelimiterSkipsTrailBytes)
 
 TEST_F(PathsTest, ChangeFileExtKeepsOrDropsTheDot)
 {
+    SetPathSeparators(Posix);
     EXPECT_EQ(ChangeFileExt("a.jpg", ""), "a");
     EXPECT_EQ(ChangeFileExt("/pics/.hidden", ".jpg"), "/pics/.jpg");
     EXPECT_EQ(ChangeFileExt("/pics.d/", ".jpg"), "/pics.d/.jpg");
+    SetPathSeparators(Win);
+    EXPECT_EQ(ChangeFileExt("C:\\pics.d\\", ".jpg"), "C:\\pics.d\\.jpg");
+    EXPECT_EQ(ChangeFileExt("C:.hidden", ".jpg"), "C:.jpg");
+}
+
+TEST(PathSeparatorsTest, TheHostsSetByDefault)
+{
+#ifdef _WIN32
+    EXPECT_EQ(PathSeparators(), TPathSeparators::Windows);
+    EXPECT_EQ(PathDelimiters(), "\\:");
+#else
+    EXPECT_EQ(PathSeparators(), TPathSeparators::Posix);
+    EXPECT_EQ(PathDelimiters(), "/");
+#endif
 }

@@ -2,12 +2,11 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -20,17 +19,6 @@ TDibImage Gradient(int width, int height)
             image.SetPixelWord(x, y, static_cast<std::uint32_t>((x * 7) << 16 | (y * 5) << 8 | ((x + y) & 0xFF)));
     return image;
 }
-
-struct TTempFolder {
-    std::string Path;
-    TTempFolder()
-    {
-        std::string pattern = "/tmp/pk-picture-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        Path = pattern;
-    }
-    ~TTempFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/display/headless/HeadlessDriver.h"
 #include "platform/ui/Forms.h"
 #include "support/TestFiles.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        alarm(30); // a hang ends the test program instead of blocking the suite
+        FWatchdog.Start(30); // a hang ends the test program instead of blocking the suite
         Dir = std::filesystem::temp_directory_path() / ("pk-ui-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(Dir);
         TPlatformSettings s;
@@ -36,7 +37,7 @@ protected:
     {
         DonePlatform();
         std::filesystem::remove_all(Dir);
-        alarm(0);
+        FWatchdog.Stop();
     }
     virtual void Configure(TPlatformSettings&) { }
 
@@ -50,4 +51,7 @@ protected:
 
     std::filesystem::path Dir;
     THeadlessDriver* Driver = nullptr;
+
+private:
+    TWatchdog FWatchdog;
 };
