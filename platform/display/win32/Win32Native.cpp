@@ -374,8 +374,6 @@ LRESULT CALLBACK TWin32Native::TImpl::CbtProc(int code, WPARAM wParam, LPARAM lP
             auto box = reinterpret_cast<HWND>(wParam);
             if (self->BoxDefault && GetDlgItem(box, self->BoxDefault))
                 SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(self->BoxDefault), 0);
-            // Heard once the box has been laid out, from its own loop.
-            PostMessageW(reinterpret_cast<HWND>(wParam), WM_NULL, 0, 0);
             if (self->Events.BoxShown)
                 self->Events.BoxShown();
         }

@@ -102,7 +102,7 @@ public:
     // timeoutMs is not 0, waits at most timeoutMs (-1: without limit) for more and dispatches it.
     void Wait(std::int64_t timeoutMs);
 
-    // The system's message box (MessageBoxW), owned by the window (0: none, then modal to every
+    // The system's message box (MessageBoxExW), owned by the window (0: none, then modal to every
     // window of the thread). escapeAnswer: what Escape answers in a box without a Cancel button
     // (0: nothing). The platform keeps running while the box is open (TNativeEvents::Pump).
     int ShowBox(const std::string& text, const std::string& caption, unsigned type, std::uint32_t owner, int escapeAnswer);
