@@ -12,6 +12,9 @@
 #ifdef PAKKORIN_HAVE_X11
 #include "platform/display/x11/X11Driver.h"
 #endif
+#ifdef PAKKORIN_HAVE_WIN32
+#include "platform/display/win32/Win32Driver.h"
+#endif
 
 TPlatformSettings ParsePlatformSettings(const AnsiString& value, AnsiString* error)
 {
@@ -22,7 +25,7 @@ TPlatformSettings ParsePlatformSettings(const AnsiString& value, AnsiString* err
         if (error)
             *error += (error->empty() ? "" : "; ") + what;
     };
-    if (!s.Backend.empty() && s.Backend != "x11" && s.Backend != "headless")
+    if (!s.Backend.empty() && s.Backend != "x11" && s.Backend != "win32" && s.Backend != "headless")
         complain("unknown backend '" + s.Backend + "'");
     while (pos != AnsiString::npos) {
         size_t next = value.find(':', pos + 1);
@@ -63,7 +66,11 @@ TPlatformSettings ParsePlatformSettings(const AnsiString& value, AnsiString* err
 
 namespace {
 THeadlessDriver* gHeadless = nullptr;
+#ifdef PAKKORIN_HAVE_WIN32
+TWin32Observer gDesktop;
+#else
 TDesktopObserver gDesktop;
+#endif
 }
 
 AnsiString InitPlatform()
@@ -82,7 +89,18 @@ AnsiString InitPlatform(const TPlatformSettings& s)
     SetTraceFile(s.Trace);
     gHeadless = nullptr;
     bool installed = false;
-#ifdef PAKKORIN_HAVE_X11
+#if defined(PAKKORIN_HAVE_WIN32)
+    // On the system's own desktop its windows are always there.
+    if (s.Backend != "headless") {
+        if (s.Backend == "x11")
+            std::cerr << "PAKKORIN_PLATFORM: built without X11; using the system's windows" << std::endl;
+        SetDisplayDriver(std::make_unique<TWin32Driver>());
+        SetRunObserver(&gDesktop);
+        installed = true;
+    }
+#elif defined(PAKKORIN_HAVE_X11)
+    if (s.Backend == "win32")
+        std::cerr << "PAKKORIN_PLATFORM: built without the system's windows; using X11 where it can" << std::endl;
     if (s.Backend != "headless") {
         if (auto driver = CreateX11Driver()) {
             SetDisplayDriver(std::move(driver));
@@ -93,8 +111,8 @@ AnsiString InitPlatform(const TPlatformSettings& s)
         }
     }
 #else
-    if (s.Backend == "x11")
-        std::cerr << "PAKKORIN_PLATFORM: built without X11; using the headless screen" << std::endl;
+    if (s.Backend == "x11" || s.Backend == "win32")
+        std::cerr << "PAKKORIN_PLATFORM: built without " << s.Backend << "; using the headless screen" << std::endl;
 #endif
     if (!installed) {
         THeadlessOptions o;

@@ -1,8 +1,9 @@
 #pragma once
 // Start-up of the platform: reads PAKKORIN_PLATFORM, installs the display driver and the trace.
 //
-//   PAKKORIN_PLATFORM = x11[:key=value...] | headless[:key=value...]
-//   unset: X11 when a display can be opened, else headless.
+//   PAKKORIN_PLATFORM = x11[:key=value...] | win32[:key=value...] | headless[:key=value...]
+//   unset: on Windows the system's own windows (win32); elsewhere X11 when a display can be
+//   opened, else headless.
 //   keys: screen=WxH (headless, default 1920x1080), trace=PATH (both), answer=yes|no (headless),
 //         time=virtual|real (headless, default virtual), shots=DIR (headless)
 // Only the platform reads this; the program and its controls read no settings.
@@ -12,7 +13,7 @@
 class THeadlessDriver;
 
 struct TPlatformSettings {
-    AnsiString Backend; // "x11", "headless" or "" (choose)
+    AnsiString Backend; // "x11", "win32", "headless" or "" (choose)
     int ScreenWidth = 1920;
     int ScreenHeight = 1080;
     AnsiString Trace;

@@ -154,10 +154,49 @@ const char* AnswerName(int result)
     }
 }
 
+// The same box as the system's own message box describes it: its button set, icon and default
+// button, and the answer Escape gives when there is no Cancel button.
+TSystemBox SystemBoxOf(const AnsiString& text, const AnsiString& caption, const std::vector<TBoxButton>& buttons, UINT type)
+{
+    auto has = [&buttons](int result) {
+        return std::any_of(buttons.begin(), buttons.end(), [result](const TBoxButton& b) { return b.Result == result; });
+    };
+    UINT kind = MB_OK;
+    if (has(IDYES) && has(IDNO))
+        kind = has(IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO;
+    else if (has(IDCANCEL))
+        kind = MB_OKCANCEL;
+    TSystemBox box;
+    box.Caption = caption;
+    box.Text = text;
+    box.Type = kind | (type & 0xF0);
+    for (size_t i = 0; i < buttons.size() && i < 3; ++i) {
+        if (buttons[i].Default)
+            box.Type |= static_cast<UINT>(i) << 8; // MB_DEFBUTTON1, 2, 3
+        if (buttons[i].Cancel && buttons[i].Result != IDCANCEL)
+            box.EscapeAnswer = buttons[i].Result;
+    }
+    box.Owner = GetActiveWindow();
+    return box;
+}
+
 int RunBox(const AnsiString& text, const AnsiString& caption, TBoxIcon icon, const std::vector<TBoxButton>& buttons, UINT type)
 {
     if (!Application)
         InitApplication();
+    // Where the display has message boxes of its own, the system's box is the one shown.
+    if (HasDisplayDriver()) {
+        TSystemBox box = SystemBoxOf(text, caption, buttons, type);
+        if (std::optional<int> answer = DisplayDriver().RunSystemBox(box)) {
+            int result = *answer;
+            if (result != IDOK && result != IDYES && result != IDNO)
+                result = IDCANCEL;
+            TraceLine({ "msgbox", caption, text, AnswerName(result) });
+            if (TRunObserver* observer = RunObserver())
+                observer->MessageBoxClosed({ 0, caption, text, box.Type }, result);
+            return result;
+        }
+    }
     auto form = std::make_unique<TMessageForm>(text, caption, icon, buttons, type);
     int result = form->ShowModal();
     if (result != IDOK && result != IDYES && result != IDNO)

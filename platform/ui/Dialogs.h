@@ -3,7 +3,9 @@
 // text, an icon and the buttons, centred on the screen, above every other window. They run a
 // nested message loop that keeps delivering posted, paint and timer messages. Return picks the
 // default button, Escape the cancel button; each button's accelerator works too. When a box
-// closes, the trace gets "msgbox CAPTION TEXT ANSWER".
+// closes, the trace gets "msgbox CAPTION TEXT ANSWER". Where the display has boxes of its own (the
+// system's MessageBoxW on Windows), those are shown instead, with the same buttons, icon and
+// default, Escape answering the cancel button's role.
 
 #include "platform/base/Strings.h"
 #include "platform/ui/Messages.h"

@@ -38,6 +38,23 @@ struct TNativeWindowParams {
     HWND Owner = 0; // a dialog's owner window, or 0
 };
 
+// The thickness of a frame on each side of the client area.
+struct TFrameInsets {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// A message box as the display's own system shows it.
+struct TSystemBox {
+    AnsiString Caption; // active code page
+    AnsiString Text;
+    UINT Type = 0; // MB_OK, MB_YESNO, ... with the icon and default-button bits
+    HWND Owner = 0; // the window it is modal to, or 0
+    int EscapeAnswer = 0; // what Escape answers when the box has no Cancel button (0: nothing)
+};
+
 class TDisplayDriver {
 public:
     virtual ~TDisplayDriver();
@@ -66,6 +83,11 @@ public:
     // False for a driver that never delivers input by itself (then waiting with nothing to do
     // would never end, and the loop is told to quit instead).
     virtual bool ReceivesInput() const { return true; }
+
+    // Where the display's own system draws the frames (caption and border) of framed windows:
+    // their thickness; the client area lies inside it. None: the window system draws its own
+    // tool-window frame into the window's pixels.
+    virtual std::optional<TFrameInsets> SystemFrame(TWindowFrame) const { return std::nullopt; }
 
     // -- Verbs on top-level windows --------------------------------------------------------------
 
@@ -97,6 +119,10 @@ public:
     // -- System services -------------------------------------------------------------------------
 
     virtual void Beep(UINT) { }
+    // Shows the system's own message box and returns its answer (IDOK, IDYES, ...); the platform's
+    // loop keeps delivering posted, paint and timer messages meanwhile. None: the display has no
+    // boxes of its own, and the window system shows its own.
+    virtual std::optional<int> RunSystemBox(const TSystemBox&) { return std::nullopt; }
 };
 
 void SetDisplayDriver(std::unique_ptr<TDisplayDriver> driver);

@@ -253,6 +253,10 @@ TPoint FrameSizeFor(TWindowFrame frame, int clientWidth, int clientHeight)
 {
     if (frame == wfNone)
         return { clientWidth, clientHeight };
+    // Where the display's system draws the frame, its metrics decide the outer size.
+    if (HasDisplayDriver())
+        if (std::optional<TFrameInsets> f = DisplayDriver().SystemFrame(frame))
+            return { clientWidth + f->Left + f->Right, clientHeight + f->Top + f->Bottom };
     return { clientWidth + 2 * ToolWindowBorder, clientHeight + 2 * ToolWindowBorder + ToolWindowCaption };
 }
 

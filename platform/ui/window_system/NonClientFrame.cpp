@@ -9,10 +9,19 @@
 
 #include <algorithm>
 
+std::optional<TFrameInsets> TNonClientFrame::SystemFrame(const TWindow& w)
+{
+    if (w.Frame == wfNone || w.Parent || !HasDisplayDriver())
+        return std::nullopt;
+    return DisplayDriver().SystemFrame(w.Frame);
+}
+
 TPoint TNonClientFrame::ClientOffset(const TWindow& w)
 {
     if (w.Frame == wfNone)
         return { 0, 0 };
+    if (std::optional<TFrameInsets> f = SystemFrame(w))
+        return { f->Left, f->Top };
     return { ToolWindowBorder, ToolWindowBorder + ToolWindowCaption };
 }
 
@@ -54,6 +63,14 @@ void TNonClientFrame::Draw(TWindow& w)
     auto fill = [&s](TRect r, std::uint32_t pixel) { FillPixels(s, r, pixel); };
     std::uint32_t face = word(clBtnFace), light = word(clBtnHighlight), shadow = word(clBtnShadow), dark = word(cl3DDkShadow);
     TRect client = ClientRect(w);
+    if (SystemFrame(w)) {
+        // The display's system draws caption and border over these pixels; they are never seen.
+        fill({ 0, 0, W, client.Top }, face);
+        fill({ 0, client.Bottom, W, H }, face);
+        fill({ 0, client.Top, client.Left, client.Bottom }, face);
+        fill({ client.Right, client.Top, W, client.Bottom }, face);
+        return;
+    }
     // Border: everything outside the client area that is not caption.
     fill({ 0, 0, W, client.Top }, face);
     fill({ 0, client.Bottom, W, H }, face);
@@ -96,7 +113,8 @@ bool TNonClientFrame::LeftButton(const TWindow& w, TPoint inWindow, bool down)
 {
     if (w.Frame == wfNone)
         return false;
-    if (down && CloseBoxRect(w).Contains(inWindow)) {
+    // A close box of the display's system is the system's to track.
+    if (down && !SystemFrame(w) && CloseBoxRect(w).Contains(inWindow)) {
         FCloseBoxPressed = w.Handle;
         SetCapture(w.Handle);
         TPoint screen = w.Bounds.TopLeft() + inWindow;

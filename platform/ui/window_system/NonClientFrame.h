@@ -12,6 +12,9 @@
 
 class TNonClientFrame {
 public:
+    // The frame's thickness when the display's system draws it (then only the client area of
+    // the window's pixels is ever seen), else none.
+    static std::optional<TFrameInsets> SystemFrame(const TWindow& w);
     // Where the client area starts inside the window's pixels.
     static TPoint ClientOffset(const TWindow& w);
     // The client area inside the window's pixels.
