@@ -6,7 +6,10 @@
 # The Wine prefix lives in the build folder (build-win/wine-prefix) and is made once: a 64-bit
 # prefix without the Mono and Gecko installers, with the Japanese fonts of fonts-ipafont-gothic
 # (IPA P Gothic and IPA Gothic) in its Fonts folder, so that the system's font list has Japanese
-# faces.
+# faces, and linked behind the faces of the system's own captions and boxes, so that their
+# Japanese texts are drawn and not shown as empty squares. With no window manager on the test
+# display, Wine draws the windows' frames itself (as the system does), so the boxes have their
+# caption and border.
 # Tests write into the prefix's C: drive, so each build folder has its own. For the run a
 # persistent wineserver is kept (so that each test program does not start one) and a private Xvfb
 # on a display it picks itself; the tests labelled win32 (real windows) use it, the others run on
@@ -37,7 +40,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 
 # The prefix, made once for this Wine and this font.
-key="$(wine --version 2>/dev/null) $(cat "${fonts[@]}" | sha256sum | cut -c1-16)"
+recipe=2 # raise when the prefix is made differently
+key="$(wine --version 2>/dev/null) $(cat "${fonts[@]}" | sha256sum | cut -c1-16) r$recipe"
 if [ "$(cat "$WINEPREFIX/.pakkorin-prefix" 2>/dev/null)" != "$key" ]; then
   say "making the Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
@@ -45,6 +49,14 @@ if [ "$(cat "$WINEPREFIX/.pakkorin-prefix" 2>/dev/null)" != "$key" ]; then
   wineserver -w
   [ -f "$WINEPREFIX/system.reg" ] || fail "wineboot did not make a prefix in $WINEPREFIX"
   cp "${fonts[@]}" "$WINEPREFIX/drive_c/windows/Fonts/"
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 \
+    || fail "cannot set Wine's window frames in $WINEPREFIX"
+  for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d "ipagp.ttf,IPAPGothic" /f >/dev/null 2>&1 \
+      || fail "cannot link the Japanese font in $WINEPREFIX"
+  done
+  wineserver -w
   echo "$key" >"$WINEPREFIX/.pakkorin-prefix"
 fi
 
