@@ -93,6 +93,7 @@ void TClearControl::Resize()
 
 void TClearControl::PictureChanged(TObject*)
 {
+    ++FPictureChanges;
     TGraphic* graphic = FPicture->Graphic();
     if (!graphic || graphic->Empty()) {
         FTransparentColor = ClearDefault::TransparentColor;
@@ -376,18 +377,70 @@ TClearLook TClearControl::Look() const
     return look;
 }
 
+namespace {
+
+// Whether two looks give the same pixels: every field alike, and colours that resolve alike.
+bool SameLook(const TClearLook& a, const TClearLook& b)
+{
+    auto sameColor = [](TColor x, TColor y) { return x == y && ColorToRGB(x) == ColorToRGB(y); };
+    return a.Size == b.Size && a.Key == b.Key && sameColor(a.Face, b.Face) && sameColor(a.Light, b.Light)
+        && sameColor(a.Shadow, b.Shadow) && a.BorderWidth == b.BorderWidth && a.Style == b.Style && a.Options == b.Options
+        && a.HotLightDepth == b.HotLightDepth && a.Stretch == b.Stretch && a.CaptionAt == b.CaptionAt
+        && a.Caption == b.Caption && a.Font == b.Font && sameColor(a.FontColor, b.FontColor) && a.Picture == b.Picture;
+}
+
+} // namespace
+
 void TClearControl::BuildImages()
 {
-    TClearImages images = BuildClearImages(Look());
-    FBtnImage = std::move(images.Normal);
-    FBtnRgn = std::move(images.NormalRegion);
-    // Without the border no pressed look is built, and the last one stays.
-    if (images.Down) {
-        FDownImage = std::move(images.Down);
-        FDownRgn = std::move(images.DownRegion);
+    TClearLook look = Look();
+    // The same look with the same picture gives the same images: they stay.
+    if (FBuiltLook && FBuiltPictureChanges == FPictureChanges && SameLook(*FBuiltLook, look))
+        return;
+    auto source = std::make_unique<TClearImageSource>(look);
+    // Without the border no pressed look is built, and the last one stays: a last one not built
+    // yet is built now, from the look it belongs to.
+    if (!source->HasDown())
+        Down();
+    FBtnImage = source->Normal();
+    FBtnRgn = source->Region(*FBtnImage);
+    FDownPending = source->HasDown();
+    FHotPending = true;
+    FDisabledPending = true;
+    FHotImage.reset();
+    FDisabledImage.reset();
+    FSource = std::move(source);
+    FBuiltLook = std::move(look);
+    FBuiltPictureChanges = FPictureChanges;
+}
+
+TBitmap* TClearControl::Hot() const
+{
+    if (FHotPending) {
+        FHotImage = FSource->Hot();
+        FHotPending = false;
     }
-    FHotImage = std::move(images.Hot);
-    FDisabledImage = std::move(images.Disabled);
+    return FHotImage.get();
+}
+
+TBitmap* TClearControl::Down() const
+{
+    if (FDownPending) {
+        auto image = FSource->Down();
+        FDownRgn = FSource->Region(*image);
+        FDownImage = std::move(image);
+        FDownPending = false;
+    }
+    return FDownImage.get();
+}
+
+TBitmap* TClearControl::Disabled() const
+{
+    if (FDisabledPending) {
+        FDisabledImage = FSource->Disabled(*FBtnImage);
+        FDisabledPending = false;
+    }
+    return FDisabledImage.get();
 }
 
 // ---- window region ------------------------------------------------------------------------------
@@ -432,6 +485,8 @@ void TClearControl::WinRgnSet(bool pressed)
             TScopeExit painted([this] { FPaintingRgn = false; });
             Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap->Canvas().Handle()));
         }
+        if (pressed)
+            Down();
         result = ClearWindowRegion(pressed ? FDownRgn : FBtnRgn, *this, std::as_const(*bitmap).Image(), FTransparentColor,
             FChildGraphicsTrans, FRemovingControl);
     }
@@ -475,11 +530,11 @@ void TClearControl::PaintWindow(HDC DC)
 void TClearControl::Paint()
 {
     if (!Enabled() && HasOption(sioDisableImage))
-        DrawImage(FDisabledImage.get());
+        DrawImage(Disabled());
     else if (IsDesigning())
         DrawImage(FBtnImage.get());
     else if (FBtnDown && FMouseInBtn)
-        DrawImage(FDownImage.get());
+        DrawImage(Down());
     else
         MouseUpViewUpdate(false);
     PaintGraphicControls();
@@ -505,9 +560,9 @@ bool TClearControl::MouseUpViewUpdate(bool forClick)
     if (forClick)
         return over;
     if (!Enabled() && HasOption(sioDisableImage))
-        DrawImage(FDisabledImage.get());
+        DrawImage(Disabled());
     else if (over && HasOption(sioHotTrackImage) && FHotTrack && GetCapture() == 0)
-        DrawImage(FHotImage.get());
+        DrawImage(Hot());
     else
         DrawImage(FBtnImage.get());
     PaintGraphicControls();
@@ -568,16 +623,16 @@ void TClearControl::MouseMove(TShiftState Shift, int X, int Y)
     }
     if (FBtnDown && TPoint { X, Y } != FLastMousePos) {
         FLastMousePos = { X, Y };
-        const bool over = OverShape(FMouseInBtn ? FDownImage.get() : FBtnImage.get(), X, Y);
+        const bool over = OverShape(FMouseInBtn ? Down() : FBtnImage.get(), X, Y);
         if (over != FMouseInBtn) {
             FMouseInBtn = over;
             UpdateRgn();
             if (Parent())
                 Parent()->Update();
             if (!Enabled() && HasOption(sioDisableImage))
-                DrawImage(FDisabledImage.get());
+                DrawImage(Disabled());
             else
-                DrawImage(over ? FDownImage.get() : FBtnImage.get());
+                DrawImage(over ? Down() : FBtnImage.get());
             PaintGraphicControls();
         }
     }
@@ -623,7 +678,7 @@ void TClearControl::CMMouseEnter(TMessage& m)
 {
     if (!IsDesigning() && !FBtnDown && HasOption(sioHotTrackImage) && FHotTrack && GetCapture() == 0
         && (Enabled() || !HasOption(sioDisableImage)) && FindDragTarget(GetCursorPos(), true) == this) {
-        DrawImage(FHotImage.get());
+        DrawImage(Hot());
         PaintGraphicControls();
     }
     TCustomControl::Dispatch(m);
