@@ -524,6 +524,9 @@ void TClearControl::PaintWindow(HDC DC)
     // the control's own image must stay out of it.
     if (FPaintingRgn)
         return;
+    // The paint handler paints the graphic children right after this, so Paint leaves them.
+    FInPaintWindow = true;
+    TScopeExit painted([this] { FInPaintWindow = false; });
     PaintOnCanvas(Canvas(), DC, [this] { Paint(); });
 }
 
@@ -535,14 +538,17 @@ void TClearControl::Paint()
         DrawImage(FBtnImage.get());
     else if (FBtnDown && FMouseInBtn)
         DrawImage(Down());
-    else
+    else if (Parent()) {
+        // Draws the idle image and the graphic children.
         MouseUpViewUpdate(false);
+        return;
+    }
     PaintGraphicControls();
 }
 
 void TClearControl::PaintGraphicControls()
 {
-    for (int i = 0; i < ControlCount(); ++i) {
+    for (int i = 0; i < ControlCount() && !FInPaintWindow; ++i) {
         TControl* child = Controls(i);
         if (!child->IsWindowed()) {
             PaintControls(Canvas().Handle(), child);

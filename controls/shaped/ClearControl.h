@@ -220,6 +220,7 @@ private:
     bool FChildGraphicsTrans = false;
     TPoint FMaxSize = ClearDefault::MaxSize;
     bool FPaintingRgn = false;
+    bool FInPaintWindow = false;
     bool FRgnNow = false;
     std::uint8_t FHotLightDepth = ClearDefault::HotLightDepth;
 };

@@ -323,3 +323,41 @@ end
     EXPECT_NE(written.find("HotLightDepth = 0"), std::string::npos) << written;
     EXPECT_EQ(written.find(" Style = "), std::string::npos) << written;
 }
+
+namespace {
+
+// A graphic control that counts its paints.
+class TCountingGraphic : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int Paints = 0;
+
+protected:
+    void Paint() override { ++Paints; }
+};
+
+} // namespace
+
+// The control draws its image and leaves its graphic children to the paint handler, which paints
+// each of them once.
+TEST_F(ClearTest, AGraphicChildIsPaintedOncePerPaint)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* panel = new TClearPanel(form);
+    panel->SetAutoSize(false);
+    panel->SetBounds(0, 0, 60, 60);
+    panel->SetParent(form);
+    auto* child = new TCountingGraphic(form);
+    child->SetBounds(5, 5, 20, 20);
+    child->SetParent(panel);
+    form->Show();
+    Pump();
+    for (bool hot : { false, true }) {
+        panel->SetHotTrack(hot);
+        Pump();
+        child->Paints = 0;
+        panel->Invalidate();
+        panel->Update();
+        EXPECT_EQ(child->Paints, 1) << (hot ? "hot tracking" : "no hot tracking");
+    }
+}
