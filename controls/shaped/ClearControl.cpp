@@ -309,8 +309,13 @@ void TClearControl::CMTextChanged(TMessage& m)
 void TClearControl::CMShowingChanged(TMessage& m)
 {
     TCustomControl::Dispatch(m);
-    if (Visible())
+    // A control comes on screen with its region: it is computed at once, and only now, since
+    // nothing is computed for a control that is not showing.
+    if (Showing()) {
+        FRgnNow = true;
+        TScopeExit later([this] { FRgnNow = false; });
         UpdateRgn();
+    }
 }
 
 void TClearControl::CMControlChange(TMessage& m)
@@ -464,7 +469,9 @@ void TClearControl::WinRgnSet(bool pressed)
         Invalidate();
         return;
     }
-    if (IsLoading() || !Visible())
+    // A control off screen (hidden, or on a form not shown yet) gets its region when it comes on
+    // screen.
+    if (IsLoading() || !Showing())
         return;
     if (FUpdateCount > 0) {
         MessageBeep(MB_OK);
