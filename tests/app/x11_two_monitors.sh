@@ -7,9 +7,17 @@
 set -euo pipefail
 exe="$1"
 sampler="$2"
-for c in Xvfb xdotool xwininfo faketime; do
+for c in Xvfb xdotool xwininfo; do
   command -v "$c" >/dev/null || { echo "$c is missing"; exit 1; }
 done
+# The clock is set with libfaketime preloaded directly rather than through the faketime command:
+# that command keeps a semaphore named by its process id in /dev/shm, and one left behind by a
+# run that was killed makes a later command that gets the same id fail before the program starts.
+faketime_lib=""
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 /usr/local/lib/faketime/libfaketime.so.1; do
+  if [ -e "$f" ]; then faketime_lib="$f"; break; fi
+done
+[ -n "$faketime_lib" ] || { echo "libfaketime is missing"; exit 1; }
 out=$(mktemp -d)
 pids=()
 cleanup() {
@@ -43,8 +51,9 @@ run_side() {
   for i in $(seq 300); do grep -q watching "$dir/sampler.out" 2>/dev/null && break; sleep 0.05; done
   grep -q watching "$dir/sampler.out" || { echo "$side: the sampler did not start"; exit 1; }
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    PAKKORIN_PLATFORM="x11:trace=$dir/trace" setsid faketime -f "@2026-12-11 10:$minute:30" "$exe" "$dir/photo.jpg" 2>"$dir/stderr" &
-  local pid=$! # faketime's, whose group holds the program
+    LD_PRELOAD="$faketime_lib" FAKETIME="@2026-12-11 10:$minute:30" \
+    PAKKORIN_PLATFORM="x11:trace=$dir/trace" setsid "$exe" "$dir/photo.jpg" 2>"$dir/stderr" &
+  local pid=$! # the program's, in a process group of its own
   local box="" id="" focus
   for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
