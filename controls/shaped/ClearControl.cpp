@@ -47,9 +47,9 @@ void TClearControl::BindPicture()
     FPicture->OnChange = TNotifyEvent(this, &TClearControl::PictureChanged);
 }
 
-void TClearControl::Rebuild()
+void TClearControl::Rebuild(bool keepSameLook)
 {
-    MakeBtnImageAndRgn();
+    MakeImagesAndRgn(keepSameLook);
     Invalidate();
 }
 
@@ -64,8 +64,10 @@ void TClearControl::EndUpdate()
 {
     if (--FUpdateCount < 0)
         FUpdateCount = 0;
+    // What changed inside the batch may not show in the look (pixels of the picture written
+    // directly), so the images are built again.
     if (FUpdateCount == 0)
-        Rebuild();
+        Rebuild(false);
 }
 
 void TClearControl::Loaded()
@@ -346,6 +348,11 @@ void TClearControl::CMUpdateRgn(TMessage&)
 
 void TClearControl::MakeBtnImageAndRgn()
 {
+    MakeImagesAndRgn(false);
+}
+
+void TClearControl::MakeImagesAndRgn(bool keepSameLook)
+{
     const int bs = BorderWidth();
     if (FUpdateCount > 0 || IsLoading() || !HandleAllocated() || Width() < 2 * bs + 3 || Height() < 2 * bs + 3)
         return;
@@ -355,7 +362,7 @@ void TClearControl::MakeBtnImageAndRgn()
         BindPicture();
         Update();
     });
-    BuildImages();
+    BuildImages(keepSameLook);
     FRgnNow = true;
     TScopeExit later([this] { FRgnNow = false; });
     UpdateRgn();
@@ -396,11 +403,11 @@ bool SameLook(const TClearLook& a, const TClearLook& b)
 
 } // namespace
 
-void TClearControl::BuildImages()
+void TClearControl::BuildImages(bool keepSameLook)
 {
     TClearLook look = Look();
     // The same look with the same picture gives the same images: they stay.
-    if (FBuiltLook && FBuiltPictureChanges == FPictureChanges && SameLook(*FBuiltLook, look))
+    if (keepSameLook && FBuiltLook && FBuiltPictureChanges == FPictureChanges && SameLook(*FBuiltLook, look))
         return;
     auto source = std::make_unique<TClearImageSource>(look);
     // Without the border no pressed look is built, and the last one stays: a last one not built

@@ -169,7 +169,10 @@ private:
     void BindPicture();
     // What the state images are built from, as the control stands now.
     TClearLook Look() const;
-    void BuildImages();
+    // Builds the images, unless keepSameLook and they were last built from the same look with
+    // the same picture (a notification or a setter that changed nothing the images show).
+    void BuildImages(bool keepSameLook);
+    void MakeImagesAndRgn(bool keepSameLook);
     // The state images other than the normal one, built on first use from FSource.
     TBitmap* Hot() const;
     TBitmap* Down() const;
@@ -177,7 +180,7 @@ private:
     // Whether a client point lies on a non-key pixel of image.
     bool OverShape(const TBitmap* image, int x, int y) const;
     void DrawImage(TBitmap* image);
-    void Rebuild();
+    void Rebuild(bool keepSameLook = true);
 
     TColor FTransparentColor = ClearDefault::TransparentColor;
     std::unique_ptr<TBitmap> FBtnImage;
