@@ -242,17 +242,15 @@ void TMainForm1::Timer1Timer(TObject* Sender)
 void TMainForm1::Button1Click(TObject*)
 {
     auto jpeg = std::make_unique<TJPEGImage>();
-    auto bitmap = std::make_unique<TBitmap>();
     TRect r { 0, 0, Image2->Width(), Image2->Height() };
     // The stamp is what the client area shows at rest: pending paints are done first.
     Update();
     Image2->Canvas().CopyRect(r, Canvas(), r);
-    bitmap->Assign(&Image2->Picture().Bitmap());
-    jpeg->Assign(bitmap.get());
+    // The JPEG image takes its own copy of the pixels.
+    jpeg->Assign(&Image2->Picture().Bitmap());
     jpeg->SetCompressionQuality(80);
     jpeg->SaveToFile(StampPath(FInputPath));
     jpeg.reset();
-    bitmap.reset();
     MessageBeep(MB_OK);
     Application->MessageBox(IntToStr(Image2->Width()) + " x " + IntToStr(Image2->Height()) + Cp932ToActive(Edition::SavedEnding),
         Application->Title(), MB_OK);

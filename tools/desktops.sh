@@ -71,6 +71,14 @@ if [ ! -x "$build/pakkorin" ] || [ ! -x "$build/pakkorin-ura" ] || [ ! -x "$buil
   cmake --build "$build" -j "$(nproc)" --target pakkorin pakkorin-ura desktop-sampler >/dev/null || exit 1
 fi
 sampler="$root_dir/$build/desktop-sampler"
+# The clock is set with libfaketime preloaded directly rather than through the faketime command:
+# that command keeps a semaphore named by its process id in /dev/shm, and one left behind by a
+# run that was killed makes a later command that gets the same id fail before the program starts.
+faketime_lib=""
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 /usr/local/lib/faketime/libfaketime.so.1; do
+  if [ -e "$f" ]; then faketime_lib="$f"; break; fi
+done
+[ -n "$faketime_lib" ] || { echo "desktops.sh: libfaketime is missing" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/pakkorin-desktops.XXXXXX)
 pids=()
@@ -199,12 +207,12 @@ run_one() {
   [ "$close_click" = 1 ] && extra=(--click-close 150)
   # The sampler watches before the program starts, so that it sees the window's first frame.
   DISPLAY="$display" "$sampler" --caption "${caption[$ed]}" --out "$run/samples" --xterm "$xterm" \
-    --timeout 20000 "${extra[@]}" 2>"$run/sampler.err" &
-  local spid=$!
-  sleep 0.1
+    --timeout 20000 --announce "${extra[@]}" >"$run/sampler.out" 2>"$run/sampler.err" &
+  local spid=$! w
+  for w in $(seq 200); do grep -q watching "$run/sampler.out" 2>/dev/null && break; sleep 0.05; done
   DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    setsid faketime -f "@$when" "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
-  # faketime runs the program as its child: the whole group goes when the run hangs.
+    LD_PRELOAD="$faketime_lib" FAKETIME="@$when" setsid "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
+  # The program leads a process group of its own: the whole group goes when the run hangs.
   local pid=$!
   local focus="" answered=0 i
   for i in $(seq 300); do

@@ -47,9 +47,9 @@ void TClearControl::BindPicture()
     FPicture->OnChange = TNotifyEvent(this, &TClearControl::PictureChanged);
 }
 
-void TClearControl::Rebuild()
+void TClearControl::Rebuild(bool keepSameLook)
 {
-    MakeBtnImageAndRgn();
+    MakeImagesAndRgn(keepSameLook);
     Invalidate();
 }
 
@@ -64,8 +64,10 @@ void TClearControl::EndUpdate()
 {
     if (--FUpdateCount < 0)
         FUpdateCount = 0;
+    // What changed inside the batch may not show in the look (pixels of the picture written
+    // directly), so the images are built again.
     if (FUpdateCount == 0)
-        Rebuild();
+        Rebuild(false);
 }
 
 void TClearControl::Loaded()
@@ -93,6 +95,7 @@ void TClearControl::Resize()
 
 void TClearControl::PictureChanged(TObject*)
 {
+    ++FPictureChanges;
     TGraphic* graphic = FPicture->Graphic();
     if (!graphic || graphic->Empty()) {
         FTransparentColor = ClearDefault::TransparentColor;
@@ -308,8 +311,13 @@ void TClearControl::CMTextChanged(TMessage& m)
 void TClearControl::CMShowingChanged(TMessage& m)
 {
     TCustomControl::Dispatch(m);
-    if (Visible())
+    // A control comes on screen with its region: it is computed at once, and only now, since
+    // nothing is computed for a control that is not showing.
+    if (Showing()) {
+        FRgnNow = true;
+        TScopeExit later([this] { FRgnNow = false; });
         UpdateRgn();
+    }
 }
 
 void TClearControl::CMControlChange(TMessage& m)
@@ -340,6 +348,11 @@ void TClearControl::CMUpdateRgn(TMessage&)
 
 void TClearControl::MakeBtnImageAndRgn()
 {
+    MakeImagesAndRgn(false);
+}
+
+void TClearControl::MakeImagesAndRgn(bool keepSameLook)
+{
     const int bs = BorderWidth();
     if (FUpdateCount > 0 || IsLoading() || !HandleAllocated() || Width() < 2 * bs + 3 || Height() < 2 * bs + 3)
         return;
@@ -349,7 +362,7 @@ void TClearControl::MakeBtnImageAndRgn()
         BindPicture();
         Update();
     });
-    BuildImages();
+    BuildImages(keepSameLook);
     FRgnNow = true;
     TScopeExit later([this] { FRgnNow = false; });
     UpdateRgn();
@@ -376,18 +389,70 @@ TClearLook TClearControl::Look() const
     return look;
 }
 
-void TClearControl::BuildImages()
+namespace {
+
+// Whether two looks give the same pixels: every field alike, and colours that resolve alike.
+bool SameLook(const TClearLook& a, const TClearLook& b)
 {
-    TClearImages images = BuildClearImages(Look());
-    FBtnImage = std::move(images.Normal);
-    FBtnRgn = std::move(images.NormalRegion);
-    // Without the border no pressed look is built, and the last one stays.
-    if (images.Down) {
-        FDownImage = std::move(images.Down);
-        FDownRgn = std::move(images.DownRegion);
+    auto sameColor = [](TColor x, TColor y) { return x == y && ColorToRGB(x) == ColorToRGB(y); };
+    return a.Size == b.Size && a.Key == b.Key && sameColor(a.Face, b.Face) && sameColor(a.Light, b.Light)
+        && sameColor(a.Shadow, b.Shadow) && a.BorderWidth == b.BorderWidth && a.Style == b.Style && a.Options == b.Options
+        && a.HotLightDepth == b.HotLightDepth && a.Stretch == b.Stretch && a.CaptionAt == b.CaptionAt
+        && a.Caption == b.Caption && a.Font == b.Font && sameColor(a.FontColor, b.FontColor) && a.Picture == b.Picture;
+}
+
+} // namespace
+
+void TClearControl::BuildImages(bool keepSameLook)
+{
+    TClearLook look = Look();
+    // The same look with the same picture gives the same images: they stay.
+    if (keepSameLook && FBuiltLook && FBuiltPictureChanges == FPictureChanges && SameLook(*FBuiltLook, look))
+        return;
+    auto source = std::make_unique<TClearImageSource>(look);
+    // Without the border no pressed look is built, and the last one stays: a last one not built
+    // yet is built now, from the look it belongs to.
+    if (!source->HasDown())
+        Down();
+    FBtnImage = source->Normal();
+    FBtnRgn = source->Region(*FBtnImage);
+    FDownPending = source->HasDown();
+    FHotPending = true;
+    FDisabledPending = true;
+    FHotImage.reset();
+    FDisabledImage.reset();
+    FSource = std::move(source);
+    FBuiltLook = std::move(look);
+    FBuiltPictureChanges = FPictureChanges;
+}
+
+TBitmap* TClearControl::Hot() const
+{
+    if (FHotPending) {
+        FHotImage = FSource->Hot();
+        FHotPending = false;
     }
-    FHotImage = std::move(images.Hot);
-    FDisabledImage = std::move(images.Disabled);
+    return FHotImage.get();
+}
+
+TBitmap* TClearControl::Down() const
+{
+    if (FDownPending) {
+        auto image = FSource->Down();
+        FDownRgn = FSource->Region(*image);
+        FDownImage = std::move(image);
+        FDownPending = false;
+    }
+    return FDownImage.get();
+}
+
+TBitmap* TClearControl::Disabled() const
+{
+    if (FDisabledPending) {
+        FDisabledImage = FSource->Disabled(*FBtnImage);
+        FDisabledPending = false;
+    }
+    return FDisabledImage.get();
 }
 
 // ---- window region ------------------------------------------------------------------------------
@@ -411,7 +476,9 @@ void TClearControl::WinRgnSet(bool pressed)
         Invalidate();
         return;
     }
-    if (IsLoading() || !Visible())
+    // A control off screen (hidden, or on a form not shown yet) gets its region when it comes on
+    // screen.
+    if (IsLoading() || !Showing())
         return;
     if (FUpdateCount > 0) {
         MessageBeep(MB_OK);
@@ -432,6 +499,8 @@ void TClearControl::WinRgnSet(bool pressed)
             TScopeExit painted([this] { FPaintingRgn = false; });
             Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap->Canvas().Handle()));
         }
+        if (pressed)
+            Down();
         result = ClearWindowRegion(pressed ? FDownRgn : FBtnRgn, *this, std::as_const(*bitmap).Image(), FTransparentColor,
             FChildGraphicsTrans, FRemovingControl);
     }
@@ -469,25 +538,31 @@ void TClearControl::PaintWindow(HDC DC)
     // the control's own image must stay out of it.
     if (FPaintingRgn)
         return;
+    // The paint handler paints the graphic children right after this, so Paint leaves them.
+    FInPaintWindow = true;
+    TScopeExit painted([this] { FInPaintWindow = false; });
     PaintOnCanvas(Canvas(), DC, [this] { Paint(); });
 }
 
 void TClearControl::Paint()
 {
     if (!Enabled() && HasOption(sioDisableImage))
-        DrawImage(FDisabledImage.get());
+        DrawImage(Disabled());
     else if (IsDesigning())
         DrawImage(FBtnImage.get());
     else if (FBtnDown && FMouseInBtn)
-        DrawImage(FDownImage.get());
-    else
+        DrawImage(Down());
+    else if (Parent()) {
+        // Draws the idle image and the graphic children.
         MouseUpViewUpdate(false);
+        return;
+    }
     PaintGraphicControls();
 }
 
 void TClearControl::PaintGraphicControls()
 {
-    for (int i = 0; i < ControlCount(); ++i) {
+    for (int i = 0; i < ControlCount() && !FInPaintWindow; ++i) {
         TControl* child = Controls(i);
         if (!child->IsWindowed()) {
             PaintControls(Canvas().Handle(), child);
@@ -505,9 +580,9 @@ bool TClearControl::MouseUpViewUpdate(bool forClick)
     if (forClick)
         return over;
     if (!Enabled() && HasOption(sioDisableImage))
-        DrawImage(FDisabledImage.get());
+        DrawImage(Disabled());
     else if (over && HasOption(sioHotTrackImage) && FHotTrack && GetCapture() == 0)
-        DrawImage(FHotImage.get());
+        DrawImage(Hot());
     else
         DrawImage(FBtnImage.get());
     PaintGraphicControls();
@@ -568,16 +643,16 @@ void TClearControl::MouseMove(TShiftState Shift, int X, int Y)
     }
     if (FBtnDown && TPoint { X, Y } != FLastMousePos) {
         FLastMousePos = { X, Y };
-        const bool over = OverShape(FMouseInBtn ? FDownImage.get() : FBtnImage.get(), X, Y);
+        const bool over = OverShape(FMouseInBtn ? Down() : FBtnImage.get(), X, Y);
         if (over != FMouseInBtn) {
             FMouseInBtn = over;
             UpdateRgn();
             if (Parent())
                 Parent()->Update();
             if (!Enabled() && HasOption(sioDisableImage))
-                DrawImage(FDisabledImage.get());
+                DrawImage(Disabled());
             else
-                DrawImage(over ? FDownImage.get() : FBtnImage.get());
+                DrawImage(over ? Down() : FBtnImage.get());
             PaintGraphicControls();
         }
     }
@@ -623,7 +698,7 @@ void TClearControl::CMMouseEnter(TMessage& m)
 {
     if (!IsDesigning() && !FBtnDown && HasOption(sioHotTrackImage) && FHotTrack && GetCapture() == 0
         && (Enabled() || !HasOption(sioDisableImage)) && FindDragTarget(GetCursorPos(), true) == this) {
-        DrawImage(FHotImage.get());
+        DrawImage(Hot());
         PaintGraphicControls();
     }
     TCustomControl::Dispatch(m);

@@ -111,13 +111,18 @@ public:
     void UpdateRgn();
 
     // The current state images (null when their option is off) and base regions (none before the
-    // first build), for descendants and tests to look at.
+    // first build), for descendants and tests to look at. The hot, pressed and disabled images
+    // are built when first asked for.
     const TBitmap* BtnImage() const { return FBtnImage.get(); }
-    const TBitmap* HotImage() const { return FHotImage.get(); }
-    const TBitmap* DownImage() const { return FDownImage.get(); }
-    const TBitmap* DisabledImage() const { return FDisabledImage.get(); }
+    const TBitmap* HotImage() const { return Hot(); }
+    const TBitmap* DownImage() const { return Down(); }
+    const TBitmap* DisabledImage() const { return Disabled(); }
     const std::optional<TRegion>& BtnRgn() const { return FBtnRgn; }
-    const std::optional<TRegion>& DownRgn() const { return FDownRgn; }
+    const std::optional<TRegion>& DownRgn() const
+    {
+        Down();
+        return FDownRgn;
+    }
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void Loaded() override;
@@ -164,19 +169,34 @@ private:
     void BindPicture();
     // What the state images are built from, as the control stands now.
     TClearLook Look() const;
-    void BuildImages();
+    // Builds the images, unless keepSameLook and they were last built from the same look with
+    // the same picture (a notification or a setter that changed nothing the images show).
+    void BuildImages(bool keepSameLook);
+    void MakeImagesAndRgn(bool keepSameLook);
+    // The state images other than the normal one, built on first use from FSource.
+    TBitmap* Hot() const;
+    TBitmap* Down() const;
+    TBitmap* Disabled() const;
     // Whether a client point lies on a non-key pixel of image.
     bool OverShape(const TBitmap* image, int x, int y) const;
     void DrawImage(TBitmap* image);
-    void Rebuild();
+    void Rebuild(bool keepSameLook = true);
 
     TColor FTransparentColor = ClearDefault::TransparentColor;
     std::unique_ptr<TBitmap> FBtnImage;
-    std::unique_ptr<TBitmap> FHotImage;
-    std::unique_ptr<TBitmap> FDownImage;
-    std::unique_ptr<TBitmap> FDisabledImage;
+    mutable std::unique_ptr<TBitmap> FHotImage;
+    mutable std::unique_ptr<TBitmap> FDownImage;
+    mutable std::unique_ptr<TBitmap> FDisabledImage;
     std::optional<TRegion> FBtnRgn;
-    std::optional<TRegion> FDownRgn;
+    mutable std::optional<TRegion> FDownRgn;
+    // What the images were last built from; the images not built yet come from FSource.
+    std::optional<TClearLook> FBuiltLook;
+    unsigned FPictureChanges = 0;
+    unsigned FBuiltPictureChanges = 0;
+    std::unique_ptr<TClearImageSource> FSource;
+    mutable bool FHotPending = false;
+    mutable bool FDownPending = false;
+    mutable bool FDisabledPending = false;
     TBorderStyle FBorderStyle = ClearDefault::BorderStyle;
     int FCaptionLeft = ClearDefault::CaptionLeft;
     int FCaptionTop = ClearDefault::CaptionTop;
@@ -203,6 +223,7 @@ private:
     bool FChildGraphicsTrans = false;
     TPoint FMaxSize = ClearDefault::MaxSize;
     bool FPaintingRgn = false;
+    bool FInPaintWindow = false;
     bool FRgnNow = false;
     std::uint8_t FHotLightDepth = ClearDefault::HotLightDepth;
 };

@@ -31,6 +31,13 @@ struct TOutlines {
     std::unique_ptr<TBitmap> Face;
 };
 
+// The border's parts one state image is drawn with.
+struct TBorderParts {
+    TBitmap& Outline;
+    TBitmap& Shadow;
+    TBitmap& Face;
+};
+
 class TImageBuilder {
 public:
     explicit TImageBuilder(const TClearLook& look)
@@ -38,88 +45,61 @@ public:
     {
     }
 
-    TClearImages Build();
+    TClearPlaces Places(TBitmap* caption) const;
 
-private:
     bool Has(TTransImgOption o) const { return L.Options.Contains(o); }
     bool IsKey(const TDibImage& image, int x, int y) const { return ColorAt(image, x, y) == L.Key; }
     std::unique_ptr<TBitmap> CaptionImage() const;
     std::unique_ptr<TBitmap> ContentImage(const TClearPlaces& places, TBitmap* caption) const;
     std::unique_ptr<TBitmap> OutlineImage(const TBitmap& content, const TClearPlaces& places, TColor color) const;
     std::unique_ptr<TBitmap> ReplaceColor(TBitmap& source, TColor oldColor, TColor newColor) const;
-    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TOutlines* outlines) const;
+    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TBorderParts* outlines) const;
     void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
     TRegion BaseRegion(TBitmap& image) const;
 
+private:
     const TClearLook& L;
 };
 
-TClearImages TImageBuilder::Build()
+void TImageBuilder::Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const
 {
-    const bool border = Has(sioBorderAndShadow);
-    std::unique_ptr<TBitmap> caption = L.Caption.empty() ? nullptr : CaptionImage();
+    TDibImage& pixels = image.Image();
+    if (pixels.BitsPerPixel == 24) {
+        // The kit's images are 24-bit: their rows are read and written in place.
+        for (int y = 0; y < pixels.Height; ++y) {
+            std::uint8_t* p = pixels.Row(y);
+            for (int x = 0; x < pixels.Width; ++x, p += 3) {
+                const std::uint32_t word = (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[1] } << 8) | p[0];
+                if (const TColor c = PixelWordToColor(word); c != L.Key) {
+                    const std::uint32_t out = ColorToPixelWord(f(c, n));
+                    p[0] = static_cast<std::uint8_t>(out);
+                    p[1] = static_cast<std::uint8_t>(out >> 8);
+                    p[2] = static_cast<std::uint8_t>(out >> 16);
+                }
+            }
+        }
+    } else {
+        for (int y = 0; y < pixels.Height; ++y)
+            for (int x = 0; x < pixels.Width; ++x)
+                if (const TColor c = ColorAt(pixels, x, y); c != L.Key)
+                    pixels.SetPixelWord(x, y, ColorToPixelWord(f(c, n)));
+    }
+    image.SetModified(true);
+}
+
+TClearPlaces TImageBuilder::Places(TBitmap* caption) const
+{
     TGraphic* picture = L.Picture && !L.Picture->Empty() ? L.Picture : nullptr;
-    const TClearPlaces places = ClearLayout({
+    return ClearLayout({
         .Control = L.Size,
         .BorderWidth = L.BorderWidth,
-        .Border = border,
+        .Border = Has(sioBorderAndShadow),
         .Style = L.Style,
         .Picture = picture ? TPoint { picture->Width(), picture->Height() } : TPoint {},
         .Stretch = L.Stretch,
         .Caption = caption ? TPoint { caption->Width(), caption->Height() } : TPoint {},
         .CaptionAt = L.CaptionAt,
     });
-    std::unique_ptr<TBitmap> content = ContentImage(places, caption.get());
-
-    std::optional<TOutlines> outlines;
-    TColor outlineColor = 0;
-    if (border) {
-        outlineColor = ClearOutlineColor(L.Light, L.Key);
-        outlines.emplace();
-        outlines->Outline = OutlineImage(*content, places, outlineColor);
-        outlines->Shadow = ReplaceColor(*outlines->Outline, outlineColor, L.Shadow);
-        outlines->Face = ReplaceColor(*outlines->Outline, outlineColor, L.Face);
-    }
-    const TOutlines* parts = outlines ? &*outlines : nullptr;
-
-    TClearImages out;
-    out.Normal = StateImage(false, *content, places, parts);
-    out.NormalRegion = BaseRegion(*out.Normal);
-    if (border) {
-        // The pressed look has a darker ring and shadow.
-        if (L.Style != sbsFloatBtn && L.BorderWidth == 1) {
-            outlines->Face = ReplaceColor(*outlines->Face, L.Face, DarkenColor(L.Face, 32));
-            outlines->Shadow = ReplaceColor(*outlines->Shadow, L.Shadow, DarkenColor(L.Shadow, 64));
-        }
-        out.Down = StateImage(true, *content, places, parts);
-        out.DownRegion = BaseRegion(*out.Down);
-        if (Has(sioHotTrackImage)) {
-            outlines->Face = ReplaceColor(*outlines->Outline, outlineColor, LightenColor(L.Face, L.HotLightDepth / 2));
-            outlines->Shadow = ReplaceColor(*outlines->Outline, outlineColor, LightenColor(L.Shadow, L.HotLightDepth / 4));
-        }
-    }
-
-    if (Has(sioHotTrackImage)) {
-        Recolor(*content, &LightenColor, L.HotLightDepth);
-        out.Hot = StateImage(false, *content, places, parts);
-    }
-
-    if (Has(sioDisableImage)) {
-        out.Disabled = std::make_unique<TBitmap>();
-        out.Disabled->Assign(out.Normal.get());
-        Recolor(*out.Disabled, [](TColor c, int) { return GrayColor(c); }, 0);
-    }
-    return out;
-}
-
-void TImageBuilder::Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const
-{
-    TDibImage& pixels = image.Image();
-    for (int y = 0; y < pixels.Height; ++y)
-        for (int x = 0; x < pixels.Width; ++x)
-            if (const TColor c = ColorAt(pixels, x, y); c != L.Key)
-                pixels.SetPixelWord(x, y, ColorToPixelWord(f(c, n)));
-    image.SetModified(true);
 }
 
 std::unique_ptr<TBitmap> TImageBuilder::ContentImage(const TClearPlaces& places, TBitmap* caption) const
@@ -211,15 +191,15 @@ std::unique_ptr<TBitmap> TImageBuilder::ReplaceColor(TBitmap& source, TColor old
     return result;
 }
 
-std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TOutlines* outlines) const
+std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TBorderParts* outlines) const
 {
     const int bs = L.BorderWidth;
     auto state = NewClearImage(L.Size, L.Key);
     TCanvas& canvas = state->Canvas();
     if (outlines) {
         const int shift = pressed && L.Style != sbsImage ? 1 : 0;
-        TBitmap& outline = *outlines->Outline;
-        TBitmap& shadow = *outlines->Shadow;
+        TBitmap& outline = outlines->Outline;
+        TBitmap& shadow = outlines->Shadow;
         switch (L.Style) {
         case sbsPushBtn:
             if (!pressed) {
@@ -247,7 +227,7 @@ std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& conten
         if (bs == 1)
             for (int y = -1; y <= 1; ++y)
                 for (int x = -1; x <= 1; ++x)
-                    canvas.Draw(x + shift, y + shift, *outlines->Face);
+                    canvas.Draw(x + shift, y + shift, outlines->Face);
     }
     const TPoint at = pressed ? places.PressedContent : places.NormalContent;
     canvas.Draw(at.X, at.Y, content);
@@ -262,9 +242,110 @@ TRegion TImageBuilder::BaseRegion(TBitmap& image) const
 
 } // namespace
 
+struct TClearImageSource::TParts {
+    explicit TParts(const TClearLook& look)
+        : B(look)
+    {
+    }
+    TImageBuilder B;
+    TClearPlaces Places;
+    std::unique_ptr<TBitmap> Content;
+    std::optional<TOutlines> Outlines;
+    TColor OutlineColor = 0;
+};
+
+TClearImageSource::TClearImageSource(const TClearLook& look)
+    : L(look)
+    , P(std::make_unique<TParts>(L))
+{
+    std::unique_ptr<TBitmap> caption = L.Caption.empty() ? nullptr : P->B.CaptionImage();
+    P->Places = P->B.Places(caption.get());
+    P->Content = P->B.ContentImage(P->Places, caption.get());
+    // The picture has been drawn: nothing later reads it.
+    L.Picture = nullptr;
+    if (HasDown()) {
+        P->OutlineColor = ClearOutlineColor(L.Light, L.Key);
+        P->Outlines.emplace();
+        P->Outlines->Outline = P->B.OutlineImage(*P->Content, P->Places, P->OutlineColor);
+        P->Outlines->Shadow = P->B.ReplaceColor(*P->Outlines->Outline, P->OutlineColor, L.Shadow);
+        P->Outlines->Face = P->B.ReplaceColor(*P->Outlines->Outline, P->OutlineColor, L.Face);
+    }
+}
+
+TClearImageSource::~TClearImageSource() = default;
+
+std::unique_ptr<TBitmap> TClearImageSource::Normal()
+{
+    if (!P->Outlines)
+        return P->B.StateImage(false, *P->Content, P->Places, nullptr);
+    TOutlines& o = *P->Outlines;
+    const TBorderParts parts { *o.Outline, *o.Shadow, *o.Face };
+    return P->B.StateImage(false, *P->Content, P->Places, &parts);
+}
+
+std::unique_ptr<TBitmap> TClearImageSource::Down()
+{
+    if (!HasDown())
+        return nullptr;
+    TOutlines& o = *P->Outlines;
+    if (L.Style != sbsFloatBtn && L.BorderWidth == 1) {
+        // The pressed look has a darker ring and shadow.
+        auto face = P->B.ReplaceColor(*o.Face, L.Face, DarkenColor(L.Face, 32));
+        auto shadow = P->B.ReplaceColor(*o.Shadow, L.Shadow, DarkenColor(L.Shadow, 64));
+        const TBorderParts parts { *o.Outline, *shadow, *face };
+        return P->B.StateImage(true, *P->Content, P->Places, &parts);
+    }
+    const TBorderParts parts { *o.Outline, *o.Shadow, *o.Face };
+    return P->B.StateImage(true, *P->Content, P->Places, &parts);
+}
+
+std::unique_ptr<TBitmap> TClearImageSource::Hot()
+{
+    if (!HasHot())
+        return nullptr;
+    // The content lightened, on a copy: the other images are drawn from the content as it is.
+    auto content = std::make_unique<TBitmap>();
+    content->Assign(P->Content.get());
+    content->SetTransparentColor(L.Key);
+    content->SetTransparent(true);
+    P->B.Recolor(*content, &LightenColor, L.HotLightDepth);
+    if (!P->Outlines)
+        return P->B.StateImage(false, *content, P->Places, nullptr);
+    TOutlines& o = *P->Outlines;
+    auto face = P->B.ReplaceColor(*o.Outline, P->OutlineColor, LightenColor(L.Face, L.HotLightDepth / 2));
+    auto shadow = P->B.ReplaceColor(*o.Outline, P->OutlineColor, LightenColor(L.Shadow, L.HotLightDepth / 4));
+    const TBorderParts parts { *o.Outline, *shadow, *face };
+    return P->B.StateImage(false, *content, P->Places, &parts);
+}
+
+std::unique_ptr<TBitmap> TClearImageSource::Disabled(const TBitmap& normal)
+{
+    if (!HasDisabled())
+        return nullptr;
+    auto image = std::make_unique<TBitmap>();
+    image->Assign(&normal);
+    P->B.Recolor(*image, [](TColor c, int) { return GrayColor(c); }, 0);
+    return image;
+}
+
+TRegion TClearImageSource::Region(TBitmap& image) const
+{
+    return P->B.BaseRegion(image);
+}
+
 TClearImages BuildClearImages(const TClearLook& look)
 {
-    return TImageBuilder(look).Build();
+    TClearImageSource source(look);
+    TClearImages out;
+    out.Normal = source.Normal();
+    out.NormalRegion = source.Region(*out.Normal);
+    if (source.HasDown()) {
+        out.Down = source.Down();
+        out.DownRegion = source.Region(*out.Down);
+    }
+    out.Hot = source.Hot();
+    out.Disabled = source.Disabled(*out.Normal);
+    return out;
 }
 
 TColor ClearOutlineColor(TColor light, TColor key)

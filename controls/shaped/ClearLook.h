@@ -60,6 +60,37 @@ struct TClearImages {
 // width + 3 on each side).
 TClearImages BuildClearImages(const TClearLook& look);
 
+// The state images of one look, built one at a time by whoever keeps them. The content (picture
+// and caption) and the border's parts are drawn when the source is made, so the look's picture
+// is read then and never again. The hot, pressed and disabled images cost a pass over every pixel
+// each and are often never shown, so a control asks for them when it first draws them. Each is
+// the same, pixel for pixel, as BuildClearImages gives.
+class TClearImageSource {
+public:
+    explicit TClearImageSource(const TClearLook& look);
+    ~TClearImageSource();
+    TClearImageSource(const TClearImageSource&) = delete;
+    TClearImageSource& operator=(const TClearImageSource&) = delete;
+
+    bool HasHot() const { return L.Options.Contains(sioHotTrackImage); }
+    bool HasDown() const { return L.Options.Contains(sioBorderAndShadow); }
+    bool HasDisabled() const { return L.Options.Contains(sioDisableImage); }
+
+    std::unique_ptr<TBitmap> Normal();
+    // Null when their option is off (the pressed image goes with the border).
+    std::unique_ptr<TBitmap> Hot();
+    std::unique_ptr<TBitmap> Down();
+    // The normal image in grey; null when the option is off.
+    std::unique_ptr<TBitmap> Disabled(const TBitmap& normal);
+    // Every pixel of image that is not the key colour as stored.
+    TRegion Region(TBitmap& image) const;
+
+private:
+    struct TParts;
+    TClearLook L;
+    std::unique_ptr<TParts> P;
+};
+
 // The colour the raised border's outline is drawn in: the light colour resolved, lightened (or,
 // when that does not help, darkened) by 8 when it equals the key.
 TColor ClearOutlineColor(TColor light, TColor key);

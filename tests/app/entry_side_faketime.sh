@@ -3,19 +3,26 @@
 # the program places its window beyond the edge the minute hand points to.
 set -euo pipefail
 exe="$1"
-command -v faketime >/dev/null || { echo "faketime is not installed"; exit 1; }
+# The clock is set with libfaketime preloaded directly rather than through the faketime command:
+# that command keeps a semaphore named by its process id in /dev/shm, and one left behind by a
+# run that was killed makes a later command that gets the same id fail before the program starts.
+faketime_lib=""
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 /usr/local/lib/faketime/libfaketime.so.1; do
+  if [ -e "$f" ]; then faketime_lib="$f"; break; fi
+done
+[ -n "$faketime_lib" ] || { echo "libfaketime is missing"; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 check() {
   local when="$1" want="$2"
-  # faketime preloads its library; a sanitizer build must be told that this is fine. The wall
-  # clock stands still at the given second (-f without "@"), so a loaded machine that takes a
+  # libfaketime is preloaded; a sanitizer build must be told that this is fine. The wall clock
+  # stands still at the given second (a time without "@"), so a loaded machine that takes a
   # while to start the program cannot carry 10:07:59 over into minute 8; the monotonic clock the
   # event loop uses keeps running.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
   PAKKORIN_PLATFORM="headless:screen=1920x1080:trace=$out/trace.txt:answer=no" \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    faketime -f "$when" "$exe" >/dev/null 2>&1 || true
+  FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_lib" FAKETIME="$when" \
+    "$exe" >/dev/null 2>&1 || true
   # The constructor's placement is the last move before the window is first shown.
   local got
   got=$(awk -F'\t' '$1=="show" && $2=="MainForm1" {exit} $1=="move" && $2=="MainForm1" {p=$3" "$4} END {print p}' "$out/trace.txt")

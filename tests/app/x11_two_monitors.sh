@@ -7,9 +7,17 @@
 set -euo pipefail
 exe="$1"
 sampler="$2"
-for c in Xvfb xdotool xwininfo faketime; do
+for c in Xvfb xdotool xwininfo; do
   command -v "$c" >/dev/null || { echo "$c is missing"; exit 1; }
 done
+# The clock is set with libfaketime preloaded directly rather than through the faketime command:
+# that command keeps a semaphore named by its process id in /dev/shm, and one left behind by a
+# run that was killed makes a later command that gets the same id fail before the program starts.
+faketime_lib=""
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 /usr/local/lib/faketime/libfaketime.so.1; do
+  if [ -e "$f" ]; then faketime_lib="$f"; break; fi
+done
+[ -n "$faketime_lib" ] || { echo "libfaketime is missing"; exit 1; }
 out=$(mktemp -d)
 pids=()
 cleanup() {
@@ -35,20 +43,28 @@ run_side() {
   local side="$1" minute="$2" dir="$out/$1"
   mkdir -p "$dir"
   cp "$out/photo.jpg" "$dir/photo.jpg"
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    PAKKORIN_PLATFORM="x11:trace=$dir/trace" setsid faketime -f "@2026-12-11 10:$minute:30" "$exe" "$dir/photo.jpg" 2>"$dir/stderr" &
-  local pid=$! # faketime's, whose group holds the program
-  "$sampler" --caption "パッコでパンチ！" --out "$dir/samples" --pid "$pid" --timeout 20000 &
+  # The sampler hears of every new window before the program starts, so that it sees the first
+  # frame however the two are scheduled; it ends when the window goes.
+  "$sampler" --caption "パッコでパンチ！" --out "$dir/samples" --timeout 30000 --announce >"$dir/sampler.out" &
   local spid=$!
-  local box=""
-  for _ in $(seq 300); do
+  local i
+  for i in $(seq 300); do grep -q watching "$dir/sampler.out" 2>/dev/null && break; sleep 0.05; done
+  grep -q watching "$dir/sampler.out" || { echo "$side: the sampler did not start"; exit 1; }
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    LD_PRELOAD="$faketime_lib" FAKETIME="@2026-12-11 10:$minute:30" \
+    PAKKORIN_PLATFORM="x11:trace=$dir/trace" setsid "$exe" "$dir/photo.jpg" 2>"$dir/stderr" &
+  local pid=$! # the program's, in a process group of its own
+  local box="" id="" focus
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     if [ -z "$box" ] && grep -q '^beep' "$dir/trace" 2>/dev/null; then
-      sleep 0.3
-      local id
-      id=$(xdotool search --name '^パッコパンチ$' 2>/dev/null | head -n1)
-      box=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x+int(w/2), y+int(h/2)}')
-      xdotool key Return
+      # The box is answered once it is shown and holds the keyboard focus.
+      [ -n "$id" ] || id=$(xdotool search --onlyvisible --name '^パッコパンチ$' 2>/dev/null | head -n1 || true)
+      focus=$(xdotool getwindowfocus 2>/dev/null || true)
+      if [ -n "$id" ] && [ "$focus" = "$id" ]; then
+        box=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x+int(w/2), y+int(h/2)}')
+        xdotool key Return
+      fi
     fi
     sleep 0.05
   done

@@ -18,6 +18,11 @@
 //   # release T               ... and released HOLD_MS later
 //
 // It ends when the window is gone, the program (PID) has ended, or after the timeout.
+// --announce prints "watching" on stdout once it hears of every new window, so that a caller can
+// start the program only then. Where the window is a child of the root (no window manager frames
+// it) and no xterm is given, the first viewable line comes from the server's own notices, in their
+// order, so that the position the window was mapped at is recorded however late the sampler is
+// scheduled; the later lines are looked up as before.
 // --monitors lays RandR 1.5 monitors over the screen (a leading * marks the primary one), says
 // "ready" on stdout and keeps them until it is ended: the server forgets a client's monitors when
 // the client goes. --write-photo writes an 800 x 533 photograph-like JPEG (sky, hills, a sun, fine texture), always
@@ -40,6 +45,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -266,6 +272,7 @@ int main(int argc, char** argv)
 {
     std::string caption, outPath;
     long pid = 0, raiseAfter = -1, holdMs = -1, timeout = 30000;
+    bool announce = false;
     Window xterm = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -292,6 +299,8 @@ int main(int argc, char** argv)
             raiseAfter = std::strtol(next(), nullptr, 10);
         else if (a == "--click-close")
             holdMs = std::strtol(next(), nullptr, 10);
+        else if (a == "--announce")
+            announce = true;
         else if (a == "--timeout")
             timeout = std::strtol(next(), nullptr, 10);
         else {
@@ -301,7 +310,7 @@ int main(int argc, char** argv)
     }
     if (caption.empty() || outPath.empty()) {
         std::fprintf(stderr, "usage: desktop-sampler --caption TEXT --out FILE [--pid PID] [--xterm WINDOW] [--raise-after MOVES] "
-                             "[--click-close HOLD_MS] [--timeout MS]\n");
+                             "[--click-close HOLD_MS] [--timeout MS] [--announce]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -324,7 +333,26 @@ int main(int argc, char** argv)
     // that the window is known before its first frame; a window already there is found by a walk.
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
+    if (announce) {
+        std::printf("watching\n");
+        std::fflush(stdout);
+    }
+    // Where the root's children stand, by the server's notices (for the mapped position).
+    std::vector<std::pair<Window, std::pair<int, int>>> noticed;
+    auto place = [&noticed](Window w, int x, int y) {
+        for (auto& p : noticed)
+            if (p.first == w) {
+                p.second = { x, y };
+                return;
+            }
+        noticed.push_back({ w, { x, y } });
+    };
     Window target = FindTarget(d, root, caption, 4);
+    if (target) {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes(d, target, &a))
+            place(target, a.x, a.y);
+    }
     while (!target && alive() && NowMs() - start < timeout) {
         if (XPending(d) == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -335,13 +363,29 @@ int main(int argc, char** argv)
         Window candidate = 0;
         if (ev.type == CreateNotify) {
             candidate = ev.xcreatewindow.window;
+            if (ev.xcreatewindow.parent == root)
+                place(candidate, ev.xcreatewindow.x, ev.xcreatewindow.y);
             XSelectInput(d, candidate, PropertyChangeMask);
+        } else if (ev.type == ConfigureNotify && ev.xconfigure.event == root) {
+            place(ev.xconfigure.window, ev.xconfigure.x, ev.xconfigure.y);
         } else if (ev.type == PropertyNotify) {
             candidate = ev.xproperty.window;
         }
         if (candidate && IsTarget(d, candidate, caption))
             target = candidate;
         gWindowGone = false; // a window that went before it was looked at is not ours
+    }
+    // The target's position by the notices, while it stays a child of the root.
+    bool byNotices = !xterm && target;
+    int noticedX = 0, noticedY = 0;
+    if (byNotices) {
+        byNotices = false;
+        for (auto& p : noticed)
+            if (p.first == target) {
+                byNotices = true;
+                noticedX = p.second.first;
+                noticedY = p.second.second;
+            }
     }
     if (!target) {
         std::fprintf(out, "# not found\n");
@@ -375,6 +419,29 @@ int main(int argc, char** argv)
             if (above < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
+            }
+        }
+        // The notices that came before the answers above, in the server's order: the first map is
+        // recorded where the window was then, before what was just looked up.
+        while (byNotices && XEventsQueued(d, QueuedAlready) > 0) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == ConfigureNotify && ev.xconfigure.event == root && ev.xconfigure.window == target) {
+                noticedX = ev.xconfigure.x;
+                noticedY = ev.xconfigure.y;
+            } else if (ev.type == ReparentNotify && ev.xreparent.window == target) {
+                byNotices = false;
+            } else if (ev.type == MapNotify && ev.xmap.event == root && ev.xmap.window == target && firstViewable < 0) {
+                char mapped[128];
+                std::snprintf(mapped, sizeof mapped, "%d %d 1 -", noticedX, noticedY);
+                if (mapped != last) {
+                    std::fprintf(out, "%ld %s\n", t, mapped);
+                    std::fflush(out);
+                    last = mapped;
+                }
+                firstViewable = t;
+                lastX = noticedX;
+                lastY = noticedY;
             }
         }
         char line[128];

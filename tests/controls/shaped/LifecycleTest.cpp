@@ -108,6 +108,33 @@ TEST_F(ClearTest, UpdateBatchesRebuildOnceWhenTheLastOneCloses)
     EXPECT_EQ(RegionCount("Button"), start + 3);
 }
 
+// A notification that changes nothing the images show keeps them; a batch closing builds them
+// again, since pixels written straight into the picture tell nobody.
+TEST_F(ClearTest, TheSameLookKeepsItsImagesAndABatchBuildsThemAgain)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* panel = new TClearPanel(form);
+    panel->SetAutoSize(false);
+    panel->SetBounds(0, 0, 60, 60);
+    panel->SetParent(form);
+    panel->SetPicture(BlockPicture(20, 20, { 0, 0, 20, 20 }, clBlack).get());
+    form->Show();
+    Pump();
+    const TBitmap* before = panel->BtnImage();
+    const std::vector<std::string> blackArt = Art(*before, { { clBlack, 'B' } });
+    panel->Perform(CM_COLORCHANGED, 0, 0);
+    EXPECT_EQ(panel->BtnImage(), before);
+
+    auto& picture = dynamic_cast<TBitmap&>(*panel->Picture().Graphic());
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.Image().SetPixelWord(x, y, ColorToPixelWord(clWhite));
+    panel->BeginUpdate();
+    panel->EndUpdate();
+    EXPECT_EQ(Art(*panel->BtnImage(), { { clWhite, 'B' } }), blackArt) << "the block is white where it was black";
+    EXPECT_EQ(Art(*panel->BtnImage(), { { clBlack, 'B' } }), Art(*panel->BtnImage(), {})) << "nothing black is left";
+}
+
 namespace {
 
 // A panel whose sizing fails, to see how the failure reaches the caller.
@@ -322,4 +349,42 @@ end
     EXPECT_NE(written.find("ParentDrag = False"), std::string::npos) << written;
     EXPECT_NE(written.find("HotLightDepth = 0"), std::string::npos) << written;
     EXPECT_EQ(written.find(" Style = "), std::string::npos) << written;
+}
+
+namespace {
+
+// A graphic control that counts its paints.
+class TCountingGraphic : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int Paints = 0;
+
+protected:
+    void Paint() override { ++Paints; }
+};
+
+} // namespace
+
+// The control draws its image and leaves its graphic children to the paint handler, which paints
+// each of them once.
+TEST_F(ClearTest, AGraphicChildIsPaintedOncePerPaint)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* panel = new TClearPanel(form);
+    panel->SetAutoSize(false);
+    panel->SetBounds(0, 0, 60, 60);
+    panel->SetParent(form);
+    auto* child = new TCountingGraphic(form);
+    child->SetBounds(5, 5, 20, 20);
+    child->SetParent(panel);
+    form->Show();
+    Pump();
+    for (bool hot : { false, true }) {
+        panel->SetHotTrack(hot);
+        Pump();
+        child->Paints = 0;
+        panel->Invalidate();
+        panel->Update();
+        EXPECT_EQ(child->Paints, 1) << (hot ? "hot tracking" : "no hot tracking");
+    }
 }

@@ -114,6 +114,22 @@ TEST_F(WindowRegionTest, AChildLargerThanThePanelIsScannedWithinThePanel)
     EXPECT_EQ(RegionOf(Panel), TRegion({ 0, 30, 60, 60 }));
 }
 
+TEST_F(WindowRegionTest, APanelOffScreenGetsItsRegionOnceWhenShown)
+{
+    // Made, resized and asked for while its form is not shown: nothing is computed yet.
+    Form->HandleNeeded();
+    ASSERT_TRUE(Panel->HandleAllocated());
+    Panel->SetBounds(10, 10, 50, 50);
+    Panel->UpdateRgn();
+    Pump();
+    EXPECT_EQ(RegionCount("Panel"), 0);
+    EXPECT_FALSE(GetWindowRgn(Panel->Handle()).has_value());
+    // It comes on screen with its region, computed once.
+    ShowAndSettle();
+    EXPECT_EQ(RegionCount("Panel"), 1);
+    EXPECT_EQ(RegionOf(Panel), RingPixels());
+}
+
 TEST_F(WindowRegionTest, QueuedRequestsComputeOnce)
 {
     ShowAndSettle();
