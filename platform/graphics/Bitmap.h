@@ -76,6 +76,10 @@ public:
     void LoadFromBytes(std::span<const std::uint8_t> data) override;
     std::vector<std::uint8_t> SaveToBytes() const override;
     void SetSize(int width, int height);
+    // A new size for a caller that draws over every pixel at once (a fill of the whole bitmap):
+    // the old pixels are dropped and the new ones are left unspecified until drawn over. The
+    // rest is as SetSize.
+    void SetSizeForOverwrite(int width, int height);
 
     TPixelFormat PixelFormat() const;
     void SetPixelFormat(TPixelFormat format);
@@ -119,6 +123,7 @@ protected:
 private:
     friend class TBitmapCanvas;
     void ReplaceImage(TDibImage&& image);
+    void Resize(int width, int height, bool keep);
     TDibImage Converted(int bpp) const;
     const TDibImage* DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop);
 
