@@ -403,7 +403,8 @@ constexpr std::int64_t MaxDrawCachePixels = std::int64_t { 1 } << 22;
 // pixels. A source copy onto a colour surface samples each destination pixel from one source
 // pixel and reads palette pictures through their palette, so the converted picture, copied with
 // the same transparent colour, gives exactly the pixels the direct draw gives. The cache is made
-// on the second draw at one size: a picture drawn once is not worth it.
+// on the first draw at a size: making it costs about what that draw costs, and a picture that
+// needs it (a crest read through its palette) is drawn again on every repaint.
 const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop)
 {
     const int w = rect.Width();
@@ -417,11 +418,6 @@ const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rec
     }
     if (FDrawCache && FDrawCache->Width == w && FDrawCache->Height == h)
         return FDrawCache.get();
-    const bool again = w == FLastDrawWidth && h == FLastDrawHeight;
-    FLastDrawWidth = w;
-    FLastDrawHeight = h;
-    if (!again)
-        return nullptr;
     auto cache = std::make_unique<TDibImage>();
     try {
         cache->AllocateForOverwrite(w, h, 32); // the stretch below writes every pixel

@@ -32,9 +32,9 @@
 // Ownership. The bitmap owns its pixels, its device context and its canvas (created on first
 // use; it always draws on this bitmap's own context). Assign copies another bitmap deeply.
 //
-// Drawing. A bitmap drawn a second time at the same size onto a colour surface, stretched or read
-// through its palette, keeps the converted picture and copies it from then on, until the bitmap
-// changes (a crest stretched over a window is drawn on every repaint).
+// Drawing. A bitmap drawn onto a colour surface stretched or read through its palette keeps the
+// converted picture of that size and copies it from then on, until the bitmap changes (a crest
+// spread over a window is drawn on every repaint).
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/DibImage.h"
@@ -136,6 +136,4 @@ private:
     // kept for the next draw at that size; any change to the bitmap and any writable access to
     // its rows drops it.
     std::unique_ptr<TDibImage> FDrawCache;
-    int FLastDrawWidth = 0;
-    int FLastDrawHeight = 0;
 };
