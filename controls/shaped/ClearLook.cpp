@@ -363,7 +363,7 @@ std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill)
 {
     auto image = std::make_unique<TBitmap>();
     image->SetPixelFormat(pf24bit);
-    image->SetSize(size.X, size.Y);
+    image->SetSizeForOverwrite(size.X, size.Y); // filled whole just below
     TCanvas& c = image->Canvas();
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(fill);

@@ -182,6 +182,16 @@ void TBitmap::Assign(const TPersistent* Source)
 
 void TBitmap::SetSize(int width, int height)
 {
+    Resize(width, height, true);
+}
+
+void TBitmap::SetSizeForOverwrite(int width, int height)
+{
+    Resize(width, height, false);
+}
+
+void TBitmap::Resize(int width, int height, bool keep)
+{
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == FImage.Width && height == FImage.Height)
@@ -195,11 +205,14 @@ void TBitmap::SetSize(int width, int height)
     next.YPelsPerMeter = FImage.YPelsPerMeter;
     if (width > 0 && height > 0) {
         try {
-            next.Allocate(width, height, next.BitsPerPixel);
+            if (keep)
+                next.Allocate(width, height, next.BitsPerPixel);
+            else
+                next.AllocateForOverwrite(width, height, next.BitsPerPixel);
         } catch (const std::bad_alloc&) {
             TooLarge(width, height);
         }
-        if (!Empty())
+        if (keep && !Empty())
             CopyTopLeft(FImage, next);
     } else {
         next.Width = width;
@@ -245,7 +258,8 @@ TDibImage TBitmap::Converted(int bpp) const
         return next;
     }
     try {
-        next.Allocate(FImage.Width, FImage.Height, bpp);
+        // The conversion below writes every pixel.
+        next.AllocateForOverwrite(FImage.Width, FImage.Height, bpp);
     } catch (const std::bad_alloc&) {
         TooLarge(FImage.Width, FImage.Height);
     }
@@ -389,7 +403,8 @@ constexpr std::int64_t MaxDrawCachePixels = std::int64_t { 1 } << 22;
 // pixels. A source copy onto a colour surface samples each destination pixel from one source
 // pixel and reads palette pictures through their palette, so the converted picture, copied with
 // the same transparent colour, gives exactly the pixels the direct draw gives. The cache is made
-// on the second draw at one size: a picture drawn once is not worth it.
+// on the first draw at a size: making it costs about what that draw costs, and a picture that
+// needs it (a crest read through its palette) is drawn again on every repaint.
 const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop)
 {
     const int w = rect.Width();
@@ -403,14 +418,9 @@ const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rec
     }
     if (FDrawCache && FDrawCache->Width == w && FDrawCache->Height == h)
         return FDrawCache.get();
-    const bool again = w == FLastDrawWidth && h == FLastDrawHeight;
-    FLastDrawWidth = w;
-    FLastDrawHeight = h;
-    if (!again)
-        return nullptr;
     auto cache = std::make_unique<TDibImage>();
     try {
-        cache->Allocate(w, h, 32);
+        cache->AllocateForOverwrite(w, h, 32); // the stretch below writes every pixel
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

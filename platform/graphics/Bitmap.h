@@ -32,9 +32,9 @@
 // Ownership. The bitmap owns its pixels, its device context and its canvas (created on first
 // use; it always draws on this bitmap's own context). Assign copies another bitmap deeply.
 //
-// Drawing. A bitmap drawn a second time at the same size onto a colour surface, stretched or read
-// through its palette, keeps the converted picture and copies it from then on, until the bitmap
-// changes (a crest stretched over a window is drawn on every repaint).
+// Drawing. A bitmap drawn onto a colour surface stretched or read through its palette keeps the
+// converted picture of that size and copies it from then on, until the bitmap changes (a crest
+// spread over a window is drawn on every repaint).
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/DibImage.h"
@@ -76,6 +76,10 @@ public:
     void LoadFromBytes(std::span<const std::uint8_t> data) override;
     std::vector<std::uint8_t> SaveToBytes() const override;
     void SetSize(int width, int height);
+    // A new size for a caller that draws over every pixel at once (a fill of the whole bitmap):
+    // the old pixels are dropped and the new ones are left unspecified until drawn over. The
+    // rest is as SetSize.
+    void SetSizeForOverwrite(int width, int height);
 
     TPixelFormat PixelFormat() const;
     void SetPixelFormat(TPixelFormat format);
@@ -119,6 +123,7 @@ protected:
 private:
     friend class TBitmapCanvas;
     void ReplaceImage(TDibImage&& image);
+    void Resize(int width, int height, bool keep);
     TDibImage Converted(int bpp) const;
     const TDibImage* DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop);
 
@@ -131,6 +136,4 @@ private:
     // kept for the next draw at that size; any change to the bitmap and any writable access to
     // its rows drops it.
     std::unique_ptr<TDibImage> FDrawCache;
-    int FLastDrawWidth = 0;
-    int FLastDrawHeight = 0;
 };

@@ -12,6 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The largest picture the platform holds: each side at most 65535 pixels and at most
@@ -19,12 +22,68 @@
 constexpr int MaxImageDimension = 65535;
 constexpr std::int64_t MaxImagePixels = std::int64_t { 1 } << 27;
 
+// An allocator whose value-less construction leaves bytes as they are, so that a row store about to
+// be overwritten whole is not cleared first. Explicit values (assign(n, 0), copies) work as usual.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUninitialisedAllocator<U>;
+    };
+    TUninitialisedAllocator() = default;
+    template <typename U>
+    TUninitialisedAllocator(const TUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of the rows. Copies are taken as one block: the element-wise copy a vector with an
+// allocator of its own would make costs several times as much.
+class TPixelBytes : public std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> {
+    using Base = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
+
+public:
+    using Base::Base;
+    TPixelBytes() = default;
+    TPixelBytes(const TPixelBytes& other)
+        : Base()
+    {
+        CopyFrom(other);
+    }
+    TPixelBytes(TPixelBytes&&) noexcept = default;
+    TPixelBytes& operator=(const TPixelBytes& other)
+    {
+        if (this != &other)
+            CopyFrom(other);
+        return *this;
+    }
+    TPixelBytes& operator=(TPixelBytes&&) noexcept = default;
+
+private:
+    void CopyFrom(const TPixelBytes& other)
+    {
+        Base::resize(other.size());
+        if (!other.empty())
+            std::memcpy(Base::data(), other.data(), other.size());
+    }
+};
+
 struct TDibImage {
     int Width = 0;
     int Height = 0;
     int BitsPerPixel = 24; // 1, 4, 8, 24 or 32
     std::vector<std::uint32_t> Palette; // pixel words 0x00RRGGBB, for 1, 4 and 8 bits
-    std::vector<std::uint8_t> Bits;
+    TPixelBytes Bits;
     int XPelsPerMeter = 0;
     int YPelsPerMeter = 0;
 
@@ -58,6 +117,28 @@ struct TDibImage {
         Width = width;
         Height = height;
         Bits.assign(Stride() * static_cast<std::size_t>(height), 0);
+    }
+
+    // As Allocate, for a caller that writes every pixel at once: the bytes holding whole pixels
+    // are left as the allocator gives them, and only each row's tail (the part-used last byte of
+    // 1- and 4-bit rows and the padding) is zeroed, so that equal pictures still have equal rows.
+    void AllocateForOverwrite(int width, int height, int bpp)
+    {
+        BitsPerPixel = bpp;
+        if (!SizeAcceptable(width, height)) {
+            Width = Height = 0;
+            Bits.clear();
+            return;
+        }
+        Width = width;
+        Height = height;
+        const std::size_t stride = Stride();
+        Bits.clear();
+        Bits.resize(stride * static_cast<std::size_t>(height));
+        const std::size_t whole = static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) / 8;
+        if (whole < stride)
+            for (int y = 0; y < height; ++y)
+                std::memset(Row(y) + whole, 0, stride - whole);
     }
 
     // The pixel word 0x00RRGGBB of a pixel (palette looked up; an index past the palette is black).

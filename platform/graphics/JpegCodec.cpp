@@ -269,7 +269,8 @@ TDibImage TJpegDecoder::Decode(const TRect& area) const
     TDibImage image;
     if (clipped.IsEmpty())
         return image;
-    image.Allocate(clipped.Width(), clipped.Height(), 24);
+    // Every row is written below: decoded, or cleared when the data ends first.
+    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), 24);
 
     TDecompressor decompressor;
     decompressor.ReadHeader(FData);
@@ -309,6 +310,10 @@ TDibImage TJpegDecoder::Decode(const TRect& area) const
             else
                 std::memcpy(target, row.data() + skipBytes, static_cast<std::size_t>(clipped.Width()) * 3);
         }
+        // Rows the data stopped short of stay black.
+        const int decoded = std::clamp(static_cast<int>(info.output_scanline) - clipped.Top, 0, clipped.Height());
+        for (int y = decoded; y < clipped.Height(); ++y)
+            std::memset(image.Row(y), 0, image.Stride());
         // The rows below the area are not wanted: stop here instead of finishing.
         jpeg_abort_decompress(&info);
     });

@@ -174,7 +174,7 @@ TCanvas& TImage::Canvas()
     if (!FPicture->Graphic()) {
         // A white bitmap of the image's size, in the display's format, becomes the picture.
         TBitmap bitmap;
-        bitmap.SetSize(Width(), Height());
+        bitmap.SetSizeForOverwrite(Width(), Height()); // filled whole just below
         bitmap.Canvas().Brush().SetColor(clWhite);
         bitmap.Canvas().Brush().SetStyle(bsSolid);
         bitmap.Canvas().FillRect({ 0, 0, Width(), Height() });

@@ -66,7 +66,7 @@ void TCompositor::ResizeSurface(TWindow& w)
         return;
     TDibImage fresh;
     if (TDibImage::SizeAcceptable(width, height)) {
-        fresh.Allocate(width, height, 32);
+        fresh.AllocateForOverwrite(width, height, 32); // filled whole just below
         // A window nobody has painted yet shows the window colour.
         FillPixels(fresh, { 0, 0, width, height }, ColorToPixelWord(ColorToRGB(clWindow)));
         if (!surface.Empty())
@@ -123,7 +123,7 @@ TDibImage TCompositor::ComposeScreen()
 {
     TPoint size = HasDisplayDriver() ? DisplayDriver().ScreenSize() : TPoint { 1920, 1080 };
     TDibImage screen;
-    screen.Allocate(size.X, size.Y, 32);
+    screen.AllocateForOverwrite(size.X, size.Y, 32); // filled whole just below
     FillPixels(screen, { 0, 0, size.X, size.Y }, ColorToPixelWord(ColorToRGB(clBackground)));
     std::vector<HWND> order = WS().Windows.TopLevelsTopDown();
     std::reverse(order.begin(), order.end());

@@ -208,6 +208,43 @@ TEST(BitmapTest, NewSizeKeepsTheTopLeft)
     }
 }
 
+// A size for drawing over leaves rows that, once filled, equal those of a zeroed size filled the
+// same way: the bytes past the last pixel are cleared even where the memory held other bytes.
+TEST(BitmapTest, SizeForOverwriteFilledEqualsSizeFilled)
+{
+    for (TPixelFormat f : { pf1bit, pf4bit, pf8bit, pf24bit, pfDevice }) {
+        SCOPED_TRACE(Name(f));
+        auto filled = [&](bool overwrite) {
+            TBitmap b;
+            b.SetPixelFormat(f);
+            b.SetSize(40, 9);
+            std::memset(b.ScanLine(0), 0xA5, b.Image().Bits.size());
+            if (overwrite)
+                b.SetSizeForOverwrite(13, 5);
+            else {
+                b.SetSize(0, 0);
+                b.SetSize(13, 5);
+            }
+            EXPECT_EQ(b.Width(), 13);
+            EXPECT_EQ(b.Height(), 5);
+            b.Canvas().Brush().SetColor(clTeal);
+            b.Canvas().FillRect({ 0, 0, 13, 5 });
+            return b.Image().Bits;
+        };
+        EXPECT_EQ(filled(true), filled(false));
+    }
+
+    // The same holds for an image whose store is reused.
+    TDibImage image;
+    image.Allocate(40, 9, 8);
+    std::memset(image.Bits.data(), 0xA5, image.Bits.size());
+    image.AllocateForOverwrite(13, 5, 4);
+    ASSERT_EQ(image.Bits.size(), 5u * 8u);
+    for (int y = 0; y < 5; ++y) // byte 6 holds the last pixel and a spare half, byte 7 is padding
+        for (int i = 6; i < 8; ++i)
+            EXPECT_EQ(image.Row(y)[i], 0) << y << "," << i;
+}
+
 TEST(BitmapTest, SizeLimits)
 {
     TBitmap b;
