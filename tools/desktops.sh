@@ -82,14 +82,43 @@ done
 
 work=$(mktemp -d /tmp/pakkorin-desktops.XXXXXX)
 pids=()
+
+# Whether a child is still running (one that has ended but was not waited for is not).
+running() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ "$state" != Z* ]]
+}
+
+# Ends a child and the process group it leads: asked first, killed if it is still there after
+# three seconds, then waited for. Nothing here waits without a deadline.
+stop_group() {
+  local p="$1" what="${2:-process $1}" i
+  kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null
+  for i in $(seq 30); do
+    running "$p" || break
+    sleep 0.1
+  done
+  if running "$p"; then
+    echo "desktops.sh: $what did not end within 3 s of being asked; killed" >&2
+    kill -KILL -- "-$p" 2>/dev/null || kill -KILL "$p" 2>/dev/null
+  fi
+  wait "$p" 2>/dev/null
+}
+
+# An X client call that cannot hang the matrix when the server stops answering (a manager that
+# stalls while it holds the server, say).
+xcall() {
+  timeout -k 1 5 env DISPLAY="$display" "$@"
+}
+
 cleanup() {
   local p
-  for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do stop_group "$p"; done
   if [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
-"$sampler" --write-photo "$work/photo.jpg" || exit 1
+timeout -k 5 60 "$sampler" --write-photo "$work/photo.jpg" || exit 1
 
 # Edition: executable, caption of the main window, stamp prefix.
 declare -A exe=([standard]="$root_dir/$build/pakkorin" [reverse]="$root_dir/$build/pakkorin-ura")
@@ -103,7 +132,8 @@ sides=(top right bottom left)
 for ed in standard reverse; do
   mkdir -p "$work/headless-$ed"
   cp "$work/photo.jpg" "$work/headless-$ed/photo.jpg"
-  PAKKORIN_PLATFORM="headless:screen=1920x1080:answer=no" "${exe[$ed]}" "$work/headless-$ed/photo.jpg" >/dev/null 2>&1
+  timeout -k 5 60 env PAKKORIN_PLATFORM="headless:screen=1920x1080:answer=no" "${exe[$ed]}" "$work/headless-$ed/photo.jpg" >/dev/null 2>&1 ||
+    { echo "desktops.sh: the headless reference run of the $ed edition failed" >&2; exit 1; }
 done
 
 # Waits up to a number of tenths of a second for a file to have something in it.
@@ -168,7 +198,7 @@ start_server() {
   esac
   # The server answers.
   for i in $(seq 100); do
-    DISPLAY="$display" xprop -root >/dev/null 2>&1 && return 0
+    xcall xprop -root >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1
@@ -191,9 +221,10 @@ start_manager() {
   mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
   local i
   for i in $(seq 200); do
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
+    xcall xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
     sleep 0.1
   done
+  echo "desktops.sh: $m did not take the screen within 20 s (see $dir/manager.log)" >&2
   return 1
 }
 
@@ -219,24 +250,22 @@ run_one() {
     kill -0 "$pid" 2>/dev/null || break
     if [ "$answered" = 0 ] && grep -q '^beep' "$run/trace" 2>/dev/null; then
       sleep 0.3
-      focus=$(DISPLAY="$display" xdotool getwindowfocus getwindowname 2>/dev/null)
-      DISPLAY="$display" xdotool key Return 2>/dev/null
+      focus=$(xcall xdotool getwindowfocus getwindowname 2>/dev/null)
+      xcall xdotool key Return 2>/dev/null
       answered=1
     fi
     sleep 0.05
   done
   local rc
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -- "-$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+  if running "$pid"; then
+    stop_group "$pid" "the program ($ed, $side)"
     rc=hang
   else
     wait "$pid" 2>/dev/null
     rc=$?
   fi
-  for i in $(seq 20); do kill -0 "$spid" 2>/dev/null || break; sleep 0.05; done
-  kill "$spid" 2>/dev/null
-  wait "$spid" 2>/dev/null
+  for i in $(seq 20); do running "$spid" || break; sleep 0.05; done
+  stop_group "$spid" "the sampler"
   echo "$focus" >"$run/focus"
   echo "$rc" >"$run/rc"
 
@@ -290,7 +319,7 @@ for m in "${managers[@]}"; do
     pids+=("$!")
     xterm=""
     for i in $(seq 100); do
-      xterm=$(DISPLAY="$display" xdotool search --classname xterm 2>/dev/null | head -n1)
+      xterm=$(xcall xdotool search --classname xterm 2>/dev/null | head -n1)
       [ -n "$xterm" ] && break
       sleep 0.1
     done
@@ -315,7 +344,7 @@ for m in "${managers[@]}"; do
     done
   fi
   # This manager's processes end before the next manager starts.
-  for ((i = ${#pids[@]} - 1; i >= pids_before; --i)); do kill -- "-${pids[$i]}" 2>/dev/null; wait "${pids[$i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= pids_before; --i)); do stop_group "${pids[$i]}" "a process of the $m cell"; done
   pids=("${pids[@]:0:$pids_before}")
 done
 

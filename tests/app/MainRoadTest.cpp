@@ -12,6 +12,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/Trace.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/ShownTexts.h"
 #include "support/TestFiles.h"
 #include "support/Watchdog.h"
 
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace ShownTexts;
 
 namespace {
 
@@ -42,33 +44,6 @@ std::string TextOf(const fs::path& path)
 
 // The platform's separator as the tests' paths are written on this system.
 const std::string Separator(1, static_cast<char>(fs::path::preferred_separator));
-
-// The texts the user sees, written out here instead of taken from the program's own constants,
-// so that a wrong byte there shows.
-const std::string Title = "パッコパンチ";
-const std::string DropText = "アイコン（実行ファイル）上に画像ファイルをドロップしてください。";
-const std::string InfoQuestion = "インフォメーションを参照しますか？";
-#ifdef PAKKORIN_REVERSE_EDITION
-const std::string Caption = "裏パッコでパンチ！";
-const std::string SavePrefix = "裏パッコパンチ ～ ";
-const std::string SavedEnding = " の裏パッコパンチ形式で保存しました。";
-#else
-const std::string Caption = "パッコでパンチ！";
-const std::string SavePrefix = "パッコパンチ ～ ";
-const std::string SavedEnding = " のパッコパンチ形式で保存しました。";
-#endif
-
-std::time_t AtMinute(int minute)
-{
-    std::tm t {};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 11;
-    t.tm_hour = 10;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 // A picture whose pixels tell where they are: red = x, green = y, blue = the high bits of both.
 std::uint32_t Probe(int x, int y)

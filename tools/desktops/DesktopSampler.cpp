@@ -19,10 +19,11 @@
 //
 // It ends when the window is gone, the program (PID) has ended, or after the timeout.
 // --announce prints "watching" on stdout once it hears of every new window, so that a caller can
-// start the program only then. Where the window is a child of the root (no window manager frames
-// it) and no xterm is given, the first viewable line comes from the server's own notices, in their
-// order, so that the position the window was mapped at is recorded however late the sampler is
-// scheduled; the later lines are looked up as before.
+// start the program only then. The first viewable line comes from the server's own notices, in
+// their order: where the root's child holding the window (the window itself, or the frame a window
+// manager put it in) stood when it was mapped, plus where the window lies inside it. So the
+// position the window was first shown at is recorded however late the sampler is scheduled; the
+// later lines are looked up every few milliseconds.
 // --monitors lays RandR 1.5 monitors over the screen (a leading * marks the primary one), says
 // "ready" on stdout and keeps them until it is ended: the server forgets a client's monitors when
 // the client goes. --write-photo writes an 800 x 533 photograph-like JPEG (sky, hills, a sun, fine texture), always
@@ -337,22 +338,56 @@ int main(int argc, char** argv)
         std::printf("watching\n");
         std::fflush(stdout);
     }
-    // Where the root's children stand, by the server's notices (for the mapped position).
-    std::vector<std::pair<Window, std::pair<int, int>>> noticed;
-    auto place = [&noticed](Window w, int x, int y) {
-        for (auto& p : noticed)
-            if (p.first == w) {
-                p.second = { x, y };
-                return;
+    // Where the root's children stand by the server's notices, in the server's order, and where each
+    // stood when it was first mapped.
+    struct TNoticed {
+        Window W = 0;
+        int X = 0, Y = 0, Border = 0;
+        bool Mapped = false;
+        int MapX = 0, MapY = 0;
+    };
+    std::vector<TNoticed> noticed;
+    auto noticeOf = [&noticed](Window w) -> TNoticed& {
+        for (auto& n : noticed)
+            if (n.W == w)
+                return n;
+        noticed.push_back({});
+        noticed.back().W = w;
+        return noticed.back();
+    };
+    // Takes one notice; returns the window it may be worth looking at for the caption.
+    auto take = [&](const XEvent& ev) -> Window {
+        if (ev.type == CreateNotify) {
+            if (ev.xcreatewindow.parent == root) {
+                TNoticed& n = noticeOf(ev.xcreatewindow.window);
+                n.X = ev.xcreatewindow.x;
+                n.Y = ev.xcreatewindow.y;
+                n.Border = ev.xcreatewindow.border_width;
             }
-        noticed.push_back({ w, { x, y } });
+            return ev.xcreatewindow.window;
+        }
+        if (ev.type == ConfigureNotify && ev.xconfigure.event == root) {
+            TNoticed& n = noticeOf(ev.xconfigure.window);
+            n.X = ev.xconfigure.x;
+            n.Y = ev.xconfigure.y;
+            n.Border = ev.xconfigure.border_width;
+        } else if (ev.type == ReparentNotify && ev.xreparent.event == root && ev.xreparent.parent == root) {
+            TNoticed& n = noticeOf(ev.xreparent.window);
+            n.X = ev.xreparent.x;
+            n.Y = ev.xreparent.y;
+        } else if (ev.type == MapNotify && ev.xmap.event == root) {
+            TNoticed& n = noticeOf(ev.xmap.window);
+            if (!n.Mapped) {
+                n.Mapped = true;
+                n.MapX = n.X;
+                n.MapY = n.Y;
+            }
+        } else if (ev.type == PropertyNotify) {
+            return ev.xproperty.window;
+        }
+        return 0;
     };
     Window target = FindTarget(d, root, caption, 4);
-    if (target) {
-        XWindowAttributes a {};
-        if (XGetWindowAttributes(d, target, &a))
-            place(target, a.x, a.y);
-    }
     while (!target && alive() && NowMs() - start < timeout) {
         if (XPending(d) == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -360,32 +395,12 @@ int main(int argc, char** argv)
         }
         XEvent ev;
         XNextEvent(d, &ev);
-        Window candidate = 0;
-        if (ev.type == CreateNotify) {
-            candidate = ev.xcreatewindow.window;
-            if (ev.xcreatewindow.parent == root)
-                place(candidate, ev.xcreatewindow.x, ev.xcreatewindow.y);
+        Window candidate = take(ev);
+        if (ev.type == CreateNotify)
             XSelectInput(d, candidate, PropertyChangeMask);
-        } else if (ev.type == ConfigureNotify && ev.xconfigure.event == root) {
-            place(ev.xconfigure.window, ev.xconfigure.x, ev.xconfigure.y);
-        } else if (ev.type == PropertyNotify) {
-            candidate = ev.xproperty.window;
-        }
         if (candidate && IsTarget(d, candidate, caption))
             target = candidate;
         gWindowGone = false; // a window that went before it was looked at is not ours
-    }
-    // The target's position by the notices, while it stays a child of the root.
-    bool byNotices = !xterm && target;
-    int noticedX = 0, noticedY = 0;
-    if (byNotices) {
-        byNotices = false;
-        for (auto& p : noticed)
-            if (p.first == target) {
-                byNotices = true;
-                noticedX = p.second.first;
-                noticedY = p.second.second;
-            }
     }
     if (!target) {
         std::fprintf(out, "# not found\n");
@@ -421,27 +436,32 @@ int main(int argc, char** argv)
                 continue;
             }
         }
-        // The notices that came before the answers above, in the server's order: the first map is
-        // recorded where the window was then, before what was just looked up.
-        while (byNotices && XEventsQueued(d, QueuedAlready) > 0) {
+        // The notices that came before the answers above, in the server's order.
+        while (XEventsQueued(d, QueuedAlready) > 0) {
             XEvent ev;
             XNextEvent(d, &ev);
-            if (ev.type == ConfigureNotify && ev.xconfigure.event == root && ev.xconfigure.window == target) {
-                noticedX = ev.xconfigure.x;
-                noticedY = ev.xconfigure.y;
-            } else if (ev.type == ReparentNotify && ev.xreparent.window == target) {
-                byNotices = false;
-            } else if (ev.type == MapNotify && ev.xmap.event == root && ev.xmap.window == target && firstViewable < 0) {
+            take(ev);
+        }
+        // Seen for the first time: the first line says where the window was when its top-level
+        // window was mapped (where it lies inside that window does not change as it moves), before
+        // what was just looked up.
+        if (viewable && firstViewable < 0) {
+            int insideX = 0, insideY = 0;
+            Window inside = 0;
+            const TNoticed* n = nullptr;
+            for (auto& e : noticed)
+                if (e.W == top && e.Mapped)
+                    n = &e;
+            if (n && (top == target || XTranslateCoordinates(d, target, top, 0, 0, &insideX, &insideY, &inside))) {
+                int mx = n->MapX + n->Border + insideX, my = n->MapY + n->Border + insideY;
                 char mapped[128];
-                std::snprintf(mapped, sizeof mapped, "%d %d 1 -", noticedX, noticedY);
-                if (mapped != last) {
-                    std::fprintf(out, "%ld %s\n", t, mapped);
-                    std::fflush(out);
-                    last = mapped;
-                }
+                std::snprintf(mapped, sizeof mapped, "%d %d 1 -", mx, my);
+                std::fprintf(out, "%ld %s\n", t, mapped);
+                std::fflush(out);
+                last = mapped;
                 firstViewable = t;
-                lastX = noticedX;
-                lastY = noticedY;
+                lastX = mx;
+                lastY = my;
             }
         }
         char line[128];

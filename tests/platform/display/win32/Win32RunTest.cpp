@@ -11,6 +11,7 @@
 #include "platform/display/Platform.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/ShownTexts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -24,33 +25,9 @@
 
 namespace fs = std::filesystem;
 using namespace Win32Test;
+using namespace ShownTexts;
 
 namespace {
-
-const std::string Title = "パッコパンチ";
-#ifdef PAKKORIN_REVERSE_EDITION
-const std::string Caption = "裏パッコでパンチ！";
-const std::string SavePrefix = "裏パッコパンチ ～ ";
-const std::string SavedEnding = " の裏パッコパンチ形式で保存しました。";
-const std::string Edition = "reverse";
-#else
-const std::string Caption = "パッコでパンチ！";
-const std::string SavePrefix = "パッコパンチ ～ ";
-const std::string SavedEnding = " のパッコパンチ形式で保存しました。";
-const std::string Edition = "standard";
-#endif
-
-std::time_t AtMinute(int minute)
-{
-    std::tm t {};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 11;
-    t.tm_hour = 10;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 std::string ReadAll(const fs::path& path)
 {
@@ -71,7 +48,7 @@ protected:
     void SetUp() override
     {
         // One folder per edition and test: both editions' tests run at once.
-        Dir = fs::temp_directory_path() / ("pk-win32-run-" + Edition + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        Dir = fs::temp_directory_path() / ("pk-win32-run-" + EditionName + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
