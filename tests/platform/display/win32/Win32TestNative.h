@@ -41,10 +41,16 @@ struct TBoxSeen {
     bool Icon = false;
     bool Topmost = false;
     TRectI Bounds;
+    // What the screen shows where the box's text is, read back through the system's screen DC:
+    // its face (light pixels) and the ink of its text (dark ones). A box that was never drawn
+    // shows neither.
+    int FacePixels = 0;
+    int InkPixels = 0;
 };
 
 // Waits on a thread of its own for a visible system message box with this caption (UTF-8), reads
-// it, and presses the key on it, as a person at the keyboard would.
+// it (its texts, and what the screen shows of it once it is drawn), and presses the key on it, as
+// a person at the keyboard would.
 class TBoxAnswerer {
 public:
     TBoxAnswerer(const std::string& caption, int key);
