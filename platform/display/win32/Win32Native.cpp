@@ -508,6 +508,11 @@ void TWin32Native::SetBounds(std::uint32_t id, const TBox& b)
     F->Placing = id;
     SetWindowPos(w->Handle, nullptr, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top, SWP_NOZORDER | SWP_NOACTIVATE);
     F->Placing = 0;
+    // What the move brought onto the screen (the part that was beyond its edge) is painted at
+    // once, not when the loop next runs dry: until it is, the screen shows there what was there
+    // before (the window's previous place).
+    if (w->Visible)
+        UpdateWindow(w->Handle);
 }
 
 void TWin32Native::SetShape(std::uint32_t id, const std::optional<std::vector<TBox>>& rects)
