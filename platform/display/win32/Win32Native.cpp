@@ -123,7 +123,14 @@ void TWin32Native::TImpl::Make(TWin& w)
         wc.lpfnWndProc = &WindowProc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
-        wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // the application icon
+        // The program's own icon (its crest, the first icon of the program's file) where it has
+        // one; the system's application icon elsewhere.
+        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        if (wc.hIcon)
+            wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        else
+            wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
         wc.lpszClassName = WindowClass;
         registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }

@@ -13,6 +13,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 
 namespace Win32Test {
 
@@ -183,6 +184,42 @@ TRectI ToolWindowAround(const TRectI& client)
     RECT r { client.Left, client.Top, client.Right, client.Bottom };
     AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW);
     return FromRect(r);
+}
+
+TProgramIcon ProgramIcon(const std::string& path)
+{
+    TProgramIcon out;
+    std::wstring file = Wide(path);
+    out.Count = static_cast<int>(ExtractIconExW(file.c_str(), -1, nullptr, nullptr, 0));
+    HICON icon = nullptr;
+    if (out.Count <= 0 || ExtractIconExW(file.c_str(), 0, &icon, nullptr, 1) == 0 || !icon)
+        return out;
+    ICONINFO info {};
+    if (GetIconInfo(icon, &info) && info.hbmColor) {
+        BITMAP bm {};
+        GetObjectW(info.hbmColor, sizeof bm, &bm);
+        BITMAPINFO bi {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = bm.bmWidth;
+        bi.bmiHeader.biHeight = -bm.bmHeight;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> bits(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+        HDC dc = GetDC(nullptr);
+        if (GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(bm.bmHeight), bits.data(), &bi, DIB_RGB_COLORS)) {
+            out.Size = bm.bmWidth;
+            for (std::uint32_t p : bits)
+                out.Alpha.push_back(static_cast<std::uint8_t>(p >> 24));
+        }
+        ReleaseDC(nullptr, dc);
+    }
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,15 @@ std::optional<std::vector<TRectI>> WindowRegion(void* window);
 // The outer rectangle the system gives a tool window around a client rectangle.
 TRectI ToolWindowAround(const TRectI& client);
 
+// The icon the shell shows for a program file (UTF-8 path): the number of icons in the file, and
+// the alpha of the first one's pixels at the shell's large size (Size x Size, top row first).
+struct TProgramIcon {
+    int Count = 0;
+    int Size = 0;
+    std::vector<std::uint8_t> Alpha;
+};
+TProgramIcon ProgramIcon(const std::string& path);
+
 // A system message box as another thread of the program finds it.
 struct TBoxSeen {
     bool Found = false;
