@@ -13,7 +13,8 @@
 #            desktop-file-utils, man-db)
 #   windows  adds the Windows cross-build and its tests: mingw-w64 (the POSIX-threads compilers),
 #            its zlib, nasm for libjpeg-turbo's SIMD code, dpkg-dev for the dependencies' source
-#            packages, Wine, Xvfb and the Japanese fonts put into the Wine prefix
+#            packages, Wine, Xvfb and the Japanese fonts put into the Wine prefix, and the build
+#            machine's own C++ compiler (the icon tool runs where the build runs)
 #
 # Quiet when nothing is missing; when an installation fails it says which packages and stops.
 
@@ -30,7 +31,7 @@ PAKKORIN_PACKAGES_test=(
 PAKKORIN_PACKAGES_fuzz=(clang libclang-rt-dev)
 PAKKORIN_PACKAGES_package=(dpkg-dev lintian appstream desktop-file-utils man-db)
 PAKKORIN_PACKAGES_windows=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+  g++ g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   nasm dpkg-dev xz-utils wine wine64 xvfb fonts-ipafont-gothic
 )
 

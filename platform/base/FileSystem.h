@@ -36,3 +36,10 @@ void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> d
 // Opens a file with the C library for streaming (traces, screenshots): fopen, but on Windows
 // with the name as UTF-16, so that any name works. Null when it cannot be opened.
 std::FILE* OpenFile(const AnsiString& name, const char* mode);
+
+#ifdef _WIN32
+#include <string>
+// The name as the file functions above hand it to the system (UTF-16): a name too long for the
+// system's old limit of 260 characters becomes a full, clean path behind the \\?\ prefix.
+std::wstring SystemFileName(const AnsiString& name);
+#endif

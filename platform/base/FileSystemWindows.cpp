@@ -67,6 +67,38 @@ private:
     std::wstring FPath;
 };
 
+// The name as the system's file functions take it. A path that reaches the system's old length
+// limit (MAX_PATH, 260 characters), or whose save's temporary (ten characters more) would, goes
+// as a full path behind the verbatim prefix (\\?\), which lifts the limit; since that prefix
+// also turns off the system's own clean-up of the name (the folder of a relative name, slashes
+// for backslashes, the "." and ".." steps), the name is made full and clean first. Shorter names
+// go as they are.
+std::wstring SystemName(const std::wstring& name)
+{
+    constexpr size_t reserve = 10; // ".~NNNNNNNN"
+    const std::wstring verbatim = L"\\\\?\\", device = L"\\\\.\\";
+    if (name.size() + reserve < MAX_PATH || name.rfind(verbatim, 0) == 0 || name.rfind(device, 0) == 0)
+        return name;
+    DWORD n = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return name;
+    std::wstring full(n, L'\0');
+    n = ::GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size())
+        return name;
+    full.resize(n);
+    if (full.size() + reserve < MAX_PATH || full.rfind(verbatim, 0) == 0 || full.rfind(device, 0) == 0)
+        return full;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return verbatim + L"UNC" + full.substr(1); // a share: \\?\UNC\server\share\...
+    return verbatim + full;
+}
+
+std::wstring SystemName(const AnsiString& name)
+{
+    return SystemName(ActiveToWide(name));
+}
+
 // Opens name for reading (or only for its attributes) when it is a regular file on a disk: a
 // folder, a device (CON, NUL, COM1) or a pipe is never opened as a file.
 FileHandle OpenRegularFile(const std::wstring& name, DWORD access, ULONGLONG& size)
@@ -86,9 +118,9 @@ FileHandle OpenRegularFile(const std::wstring& name, DWORD access, ULONGLONG& si
 // The name that the file functions use for name: itself, or itself without one trailing blank.
 FileHandle FindRegularFile(const AnsiString& name, DWORD access, ULONGLONG& size)
 {
-    FileHandle file = OpenRegularFile(ActiveToWide(name), access, size);
+    FileHandle file = OpenRegularFile(SystemName(name), access, size);
     if (!file.Valid() && !name.empty() && name.back() == ' ')
-        file = OpenRegularFile(ActiveToWide(name.substr(0, name.size() - 1)), access, size);
+        file = OpenRegularFile(SystemName(name.substr(0, name.size() - 1)), access, size);
     return file;
 }
 
@@ -174,7 +206,7 @@ void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> d
 {
     if (name.empty() || name.back() == '\\' || name.back() == '/' || name.back() == ':')
         throw EFCreateError(name);
-    std::wstring path = ActiveToWide(name);
+    std::wstring path = SystemName(name);
     DWORD keptAttributes = 0;
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -219,5 +251,10 @@ void WriteFileAtomically(const AnsiString& name, std::span<const std::uint8_t> d
 
 std::FILE* OpenFile(const AnsiString& name, const char* mode)
 {
-    return ::_wfopen(ActiveToWide(name).c_str(), ActiveToWide(mode).c_str());
+    return ::_wfopen(SystemName(name).c_str(), ActiveToWide(mode).c_str());
+}
+
+std::wstring SystemFileName(const AnsiString& name)
+{
+    return SystemName(name);
 }

@@ -77,10 +77,27 @@ for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 [ -s "$out/display" ] || { cat "$out/xvfb.log" >&2; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n1 "$out/display")"
 
+# The suite has the prefix to itself: Wine programs run by hand in it share its server, and one
+# that ends the server (wineserver -k) ends the tests' programs with it. The run waits a while for
+# such a session to end, then says so.
+if ! timeout 60 wineserver -w; then
+  fail "Wine programs are still running in $WINEPREFIX; end them (WINEPREFIX=$WINEPREFIX wineserver -k) or run them in a prefix of their own"
+fi
 wineserver -p
 # The first program of a session starts Wine's own background processes (services, the desktop);
 # started here, they hold no pipe of a test open (CTest waits for a test's output to close).
 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || fail "Wine cannot run a program in $WINEPREFIX"
+
+# The test lists, read from each test program under Wine (CTest keeps them until the program
+# changes). Reading one has been seen to fail once, with no output, right after the prefix was
+# made; a list that cannot be read is asked for once more, and a program that fails twice fails
+# the run with what it said.
+discover() { (cd "$build" && ctest -N >"$out/discovery.log" 2>&1); }
+if ! discover; then
+  say "reading the test lists failed; reading them once more. What failed:"
+  grep -A 8 "Error running test executable" "$out/discovery.log" | sed 's/^/  /' >&2 || true
+  discover || { cat "$out/discovery.log" >&2; fail "the test lists cannot be read under Wine"; }
+fi
 started=$SECONDS
 say "running the suite under Wine (display $DISPLAY)"
 (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 300 "$@")

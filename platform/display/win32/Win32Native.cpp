@@ -123,7 +123,14 @@ void TWin32Native::TImpl::Make(TWin& w)
         wc.lpfnWndProc = &WindowProc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
-        wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // the application icon
+        // The program's own icon (its crest, the first icon of the program's file) where it has
+        // one; the system's application icon elsewhere.
+        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        if (wc.hIcon)
+            wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        else
+            wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
         wc.lpszClassName = WindowClass;
         registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }
@@ -508,6 +515,11 @@ void TWin32Native::SetBounds(std::uint32_t id, const TBox& b)
     F->Placing = id;
     SetWindowPos(w->Handle, nullptr, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top, SWP_NOZORDER | SWP_NOACTIVATE);
     F->Placing = 0;
+    // What the move brought onto the screen (the part that was beyond its edge) is painted at
+    // once, not when the loop next runs dry: until it is, the screen shows there what was there
+    // before (the window's previous place).
+    if (w->Visible)
+        UpdateWindow(w->Handle);
 }
 
 void TWin32Native::SetShape(std::uint32_t id, const std::optional<std::vector<TBox>>& rects)

@@ -9,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 namespace {
 
@@ -46,6 +53,43 @@ protected:
 // Names no ANSI code page holds all of: Japanese, Korean and a character beyond the BMP.
 const std::string JapaneseName = "ねこの写真 ～ 表.jpg";
 const std::string MixedName = "고양이 \xF0\x9F\x90\x88.jpg";
+
+// The names in a folder given with the verbatim prefix, and the removal of such a tree, through
+// the system itself (the C++ library's own walk does not take the prefix).
+std::set<std::string> LongFolderEntries(const std::wstring& folder)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.insert(WideToActive(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+void RemoveLongTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveLongTree(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
 
 } // namespace
 
@@ -135,4 +179,69 @@ TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(Content(plainFile), "x");
     EXPECT_TRUE(std::filesystem::is_directory(Wide(Path("folder.jpg"))));
     EXPECT_EQ(Entries(), (std::set<std::string> { "out.jpg", "notafolder", "folder.jpg" }));
+}
+
+TEST_F(FileSystemTest, NamesBeyondTheSystemsOldLengthLimitWork)
+{
+    // A picture deep enough in folders that its full name is far beyond the system's old limit of
+    // 260 characters, one of the folders Japanese, as a person's photo collection may be.
+    std::string folder = FFolder.Path;
+    for (char c = 'a'; c < 'g'; ++c)
+        folder += "\\" + std::string(40, c);
+    folder += "\\写真のフォルダ";
+    const std::filesystem::path wideFolder(L"\\\\?\\" + ActiveToWide(folder));
+    ASSERT_TRUE(std::filesystem::create_directories(wideFolder));
+    const std::string picture = folder + "\\cat.jpg";
+    const std::string stamp = folder + "\\パッコパンチ ～ cat.jpg";
+    ASSERT_GT(picture.size(), 300u);
+
+    WriteFileAtomically(picture, Bytes("picture"));
+    EXPECT_TRUE(FileExists(picture));
+    EXPECT_TRUE(FileExists(picture + " "));
+    EXPECT_EQ(FileSize(picture), 7);
+    EXPECT_EQ(ReadFileBytes(picture, 100), Bytes("picture"));
+    std::string slashes = picture;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    EXPECT_EQ(ReadFileBytes(slashes, 100), Bytes("picture"));
+    EXPECT_EQ(ReadFileBytes(folder + "\\..\\写真のフォルダ\\.\\cat.jpg", 100), Bytes("picture"));
+
+    WriteFileAtomically(stamp, Bytes("stamp"));
+    WriteFileAtomically(stamp, Bytes("stamp again"));
+    EXPECT_EQ(ReadFileBytes(stamp, 100), Bytes("stamp again"));
+    if (std::FILE* trace = OpenFile(folder + "\\trace.txt", "wb")) {
+        std::fputs("line\n", trace);
+        std::fclose(trace);
+    } else {
+        ADD_FAILURE() << "the trace could not be opened";
+    }
+    EXPECT_EQ(FileSize(folder + "\\trace.txt"), 5);
+    EXPECT_FALSE(FileExists(folder + "\\missing.jpg"));
+    EXPECT_THROW(WriteFileAtomically(folder + "\\missing\\out.jpg", Bytes("x")), EFCreateError);
+
+    EXPECT_EQ(LongFolderEntries(wideFolder.wstring()), (std::set<std::string> { "cat.jpg", "パッコパンチ ～ cat.jpg", "trace.txt" }));
+    RemoveLongTree(L"\\\\?\\" + ActiveToWide(FFolder.Path + "\\" + std::string(40, 'a')));
+}
+
+TEST(SystemFileName, LongNamesGoFullAndCleanBehindTheVerbatimPrefix)
+{
+    const std::string deep = "C:\\" + std::string(120, 'a') + "\\" + std::string(120, 'b');
+    const std::wstring wideDeep = ActiveToWide(deep);
+    const struct {
+        std::string Name;
+        std::wstring Expected;
+    } cases[] = {
+        { "C:\\pics\\cat.jpg", L"C:\\pics\\cat.jpg" }, // short names stay as they are
+        { "pics/../cat.jpg", L"pics/../cat.jpg" },
+        { deep + "\\cat.jpg", L"\\\\?\\" + wideDeep + L"\\cat.jpg" },
+        { "C:/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/x/../cat.jpg", L"\\\\?\\" + wideDeep + L"\\cat.jpg" },
+        { deep + "\\.\\写真.jpg", L"\\\\?\\" + wideDeep + L"\\写真.jpg" },
+        { "\\\\server\\share\\" + std::string(250, 'c'), L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'c') },
+        { "\\\\?\\" + deep + "\\..\\cat.jpg", L"\\\\?\\" + wideDeep + L"\\..\\cat.jpg" }, // verbatim already
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemFileName(c.Name), c.Expected) << c.Name;
+    // A long relative name is taken from the current folder.
+    std::wstring relative = SystemFileName(std::string(270, 'r'));
+    EXPECT_EQ(relative.rfind(L"\\\\?\\", 0), 0u);
+    EXPECT_EQ(relative.substr(relative.size() - 271), L"\\" + std::wstring(270, L'r'));
 }

@@ -261,3 +261,24 @@ TEST_F(Win32Driver, ShellOpenReachesTheSystemsShell)
     EXPECT_LE(result, 32);
     EXPECT_TRUE(Traced("open\tOPEN\tC:\\\\pakkorin-no-such-file.xyz")); // the trace escapes the backslash
 }
+
+TEST_F(Win32Driver, EachProgramShowsItsCrestAsItsIcon)
+{
+    // The crests as the shell shows them: the standard one a round mark in a transparent corner,
+    // the reverse one its negative.
+    const struct {
+        const char* Path;
+        int Corner, Middle;
+    } programs[] = { { PAKKORIN_PROGRAM, 0, 255 }, { PAKKORIN_REVERSE_PROGRAM, 255, 0 } };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.Path);
+        // The build machine's paths reach its files through the system's drive of the whole tree.
+        std::string path = p.Path[0] == '/' ? "Z:" + std::string(p.Path) : std::string(p.Path);
+        TProgramIcon icon = ProgramIcon(path);
+        EXPECT_GE(icon.Count, 1);
+        ASSERT_GT(icon.Size, 0);
+        auto alpha = [&icon](int x, int y) { return int(icon.Alpha[static_cast<size_t>(y * icon.Size + x)]); };
+        EXPECT_EQ(alpha(0, 0), p.Corner);
+        EXPECT_EQ(alpha(icon.Size / 2, icon.Size / 2), p.Middle);
+    }
+}

@@ -146,6 +146,9 @@ TEST_F(Win32Run, SlidesWhereTheTraceSaysFromEverySideAndStampsAsHeadless)
         }
         EXPECT_TRUE(box.Found);
         EXPECT_EQ(box.Text, "533 x 533" + SavedEnding);
+        // The box is drawn over the crest: its face with the text's ink on it, on the screen.
+        EXPECT_GT(box.FacePixels, box.InkPixels);
+        EXPECT_GT(box.InkPixels, 0);
         EXPECT_EQ(ReadAll(stamp), headless) << "the stamp differs from the headless one";
 
         // Every place the platform gave the window after showing it is where the system put it,
@@ -179,6 +182,8 @@ TEST_F(Win32Run, WithoutAPictureTheSystemsBoxesAskAndTheProgramEnds)
     TBoxSeen dropSeen = drop.Result(), confirmSeen = confirm.Result();
     EXPECT_TRUE(dropSeen.Found);
     EXPECT_EQ(dropSeen.Text, "アイコン（実行ファイル）上に画像ファイルをドロップしてください。");
+    EXPECT_GT(dropSeen.FacePixels, dropSeen.InkPixels);
+    EXPECT_GT(dropSeen.InkPixels, 0);
     EXPECT_TRUE(confirmSeen.Found);
     EXPECT_TRUE(confirmSeen.Icon);
     EXPECT_EQ(confirmSeen.Buttons.size(), 2u);

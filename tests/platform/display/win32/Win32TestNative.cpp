@@ -1,6 +1,7 @@
 #include "Win32TestNative.h"
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 
 namespace Win32Test {
 
@@ -84,6 +86,46 @@ TRectI FromRect(const RECT& r)
     return { r.left, r.top, r.right, r.bottom };
 }
 
+// Counts the light and the dark pixels the screen shows in the rectangle (screen coordinates).
+void ReadScreen(const RECT& r, int& light, int& dark)
+{
+    light = dark = 0;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO bi {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
+            GdiFlush();
+            const auto* p = static_cast<const std::uint32_t*>(bits);
+            for (int i = 0; i < width * height; ++i) {
+                std::uint32_t c = p[i];
+                int luma = (int((c >> 16) & 255) * 3 + int((c >> 8) & 255) * 6 + int(c & 255)) / 10;
+                if (luma >= 160)
+                    ++light;
+                else if (luma < 100)
+                    ++dark;
+            }
+        }
+        SelectObject(memory, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
 } // namespace
 
 TRectI WindowRect(void* window)
@@ -144,6 +186,42 @@ TRectI ToolWindowAround(const TRectI& client)
     return FromRect(r);
 }
 
+TProgramIcon ProgramIcon(const std::string& path)
+{
+    TProgramIcon out;
+    std::wstring file = Wide(path);
+    out.Count = static_cast<int>(ExtractIconExW(file.c_str(), -1, nullptr, nullptr, 0));
+    HICON icon = nullptr;
+    if (out.Count <= 0 || ExtractIconExW(file.c_str(), 0, &icon, nullptr, 1) == 0 || !icon)
+        return out;
+    ICONINFO info {};
+    if (GetIconInfo(icon, &info) && info.hbmColor) {
+        BITMAP bm {};
+        GetObjectW(info.hbmColor, sizeof bm, &bm);
+        BITMAPINFO bi {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = bm.bmWidth;
+        bi.bmiHeader.biHeight = -bm.bmHeight;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> bits(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+        HDC dc = GetDC(nullptr);
+        if (GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(bm.bmHeight), bits.data(), &bi, DIB_RGB_COLORS)) {
+            out.Size = bm.bmWidth;
+            for (std::uint32_t p : bits)
+                out.Alpha.push_back(static_cast<std::uint8_t>(p >> 24));
+        }
+        ReleaseDC(nullptr, dc);
+    }
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct TBoxAnswerer::TImpl {
@@ -188,6 +266,24 @@ struct TBoxAnswerer::TImpl {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&Seen));
+        // The text's place on the screen, read until the box has been drawn there (or a few
+        // seconds went by: a box left undrawn stays so).
+        RECT text {};
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM param) -> BOOL {
+                if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0 || TextOf(child).empty())
+                    return TRUE;
+                GetWindowRect(child, reinterpret_cast<RECT*>(param));
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&text));
+        for (auto drawnBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);;) {
+            ReadScreen(text, Seen.FacePixels, Seen.InkPixels);
+            if ((Seen.FacePixels > 0 && Seen.InkPixels > 0) || std::chrono::steady_clock::now() >= drawnBy)
+                break;
+            Sleep(20);
+        }
         PostMessageW(box, WM_KEYDOWN, static_cast<WPARAM>(Key), 1);
         PostMessageW(box, WM_KEYUP, static_cast<WPARAM>(Key), static_cast<LPARAM>(0xC0000001u));
     }

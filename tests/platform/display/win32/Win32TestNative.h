@@ -33,6 +33,15 @@ std::optional<std::vector<TRectI>> WindowRegion(void* window);
 // The outer rectangle the system gives a tool window around a client rectangle.
 TRectI ToolWindowAround(const TRectI& client);
 
+// The icon the shell shows for a program file (UTF-8 path): the number of icons in the file, and
+// the alpha of the first one's pixels at the shell's large size (Size x Size, top row first).
+struct TProgramIcon {
+    int Count = 0;
+    int Size = 0;
+    std::vector<std::uint8_t> Alpha;
+};
+TProgramIcon ProgramIcon(const std::string& path);
+
 // A system message box as another thread of the program finds it.
 struct TBoxSeen {
     bool Found = false;
@@ -41,10 +50,16 @@ struct TBoxSeen {
     bool Icon = false;
     bool Topmost = false;
     TRectI Bounds;
+    // What the screen shows where the box's text is, read back through the system's screen DC:
+    // its face (light pixels) and the ink of its text (dark ones). A box that was never drawn
+    // shows neither.
+    int FacePixels = 0;
+    int InkPixels = 0;
 };
 
 // Waits on a thread of its own for a visible system message box with this caption (UTF-8), reads
-// it, and presses the key on it, as a person at the keyboard would.
+// it (its texts, and what the screen shows of it once it is drawn), and presses the key on it, as
+// a person at the keyboard would.
 class TBoxAnswerer {
 public:
     TBoxAnswerer(const std::string& caption, int key);
