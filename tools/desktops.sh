@@ -241,7 +241,9 @@ run_one() {
     --timeout 20000 --announce "${extra[@]}" >"$run/sampler.out" 2>"$run/sampler.err" &
   local spid=$! w
   for w in $(seq 200); do grep -q watching "$run/sampler.out" 2>/dev/null && break; sleep 0.05; done
-  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  # File times stay true (NO_FAKE_STAT): fontconfig, finding its font folders at shifted times,
+  # would rewrite the machine's font caches with them and leave them stale for every other program.
+  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
     LD_PRELOAD="$faketime_lib" FAKETIME="@$when" setsid "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
   # The program leads a process group of its own: the whole group goes when the run hangs.
   local pid=$!
