@@ -29,17 +29,18 @@ pakkorin_configure build -DPAKKORIN_TESTS=ON -DPAKKORIN_BENCH=ON
 pakkorin_build build
 
 # The sanitizer build compiles while the normal suite and the package checks run: those mostly
-# wait on servers, files and dpkg.
+# wait on servers, files and dpkg. It runs at a lower priority, so that the suite's X11 tests and
+# the desktop matrix, which watch a window move in real time, get the cores when they need them.
 step "sanitizer build, in the background (build-asan/build.log)"
 mkdir -p build-asan
 # Its own process group, so that a failure below stops the whole build, compilers included.
-setsid tools/sanitize.sh build >build-asan/build.log 2>&1 </dev/null &
+setsid nice -n 5 tools/sanitize.sh build >build-asan/build.log 2>&1 </dev/null &
 asan_build=$!
 # The Windows build too (its dependencies come from the cache after the first time); it yields
-# the cores to the sanitizer build.
+# the cores to the sanitizer build as well.
 step "Windows build, in the background (build-win/build.log)"
 mkdir -p build-win
-setsid nice tools/windows/build.sh --all >build-win/build.log 2>&1 </dev/null &
+setsid nice -n 10 tools/windows/build.sh --all >build-win/build.log 2>&1 </dev/null &
 windows_build=$!
 trap 'kill -- -$asan_build 2>/dev/null || true; kill -- -$windows_build 2>/dev/null || true' EXIT
 

@@ -241,7 +241,9 @@ run_one() {
     --timeout 20000 --announce "${extra[@]}" >"$run/sampler.out" 2>"$run/sampler.err" &
   local spid=$! w
   for w in $(seq 200); do grep -q watching "$run/sampler.out" 2>/dev/null && break; sleep 0.05; done
-  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  # File times stay true (NO_FAKE_STAT): fontconfig, finding its font folders at shifted times,
+  # would rewrite the machine's font caches with them and leave them stale for every other program.
+  DISPLAY="$display" PAKKORIN_PLATFORM="x11:trace=$run/trace" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
     LD_PRELOAD="$faketime_lib" FAKETIME="@$when" setsid "${exe[$ed]}" "$run/photo.jpg" >"$run/stderr" 2>&1 &
   # The program leads a process group of its own: the whole group goes when the run hangs.
   local pid=$!
@@ -276,16 +278,23 @@ run_one() {
   local first every above box ex st cl
   if [ "$close_click" = 1 ]; then
     # Ended by itself, the close seen as the user's, and nothing saved.
-    if [ "$rc" != hang ] && grep -q $'^close\tMainForm1\tuser' "$run/trace" 2>/dev/null && [ ! -e "$stamp" ]; then cl=ok; else cl=FAIL; fi
+    if [ "$rc" != hang ] && grep -q $'^close\tMainForm1\tuser' "$run/trace" 2>/dev/null && [ ! -e "$stamp" ]; then cl=ok; else
+      cl=FAIL
+      echo "close: ended with $rc; close lines: $(grep $'^close\tMainForm1' "$run/trace" 2>/dev/null | tr '\t\n' '  ')$([ -e "$stamp" ] && echo '; a stamp was saved')" >"$run/why"
+    fi
     echo "close=$cl" >"$run/result"
     return
   fi
+  # Each failed check leaves a line saying what was seen, for the table's reader.
+  : >"$run/why"
   local first_seen
   first_seen=$(awk '$1!="#" && $4==1 {print $2" "$3; exit}' "$run/samples" 2>/dev/null)
-  [ -n "$first_seen" ] && [ "$first_seen" = "$shown" ] && first=ok || first=FAIL
+  [ -n "$first_seen" ] && [ "$first_seen" = "$shown" ] && first=ok ||
+    { first=FAIL; echo "first: first seen at '${first_seen:-nowhere}', shown at '$shown'" >>"$run/why"; }
   local strays
   strays=$(awk '$1!="#" && $4==1 {print $2" "$3}' "$run/samples" 2>/dev/null | sort -u | comm -23 - <(echo "$traced"))
-  [ -n "$first_seen" ] && [ -z "$strays" ] && every=ok || every=FAIL
+  [ -n "$first_seen" ] && [ -z "$strays" ] && every=ok ||
+    { every=FAIL; echo "every: seen where it was never moved: $(echo $strays | head -c 200)" >>"$run/why"; }
   echo "$strays" >"$run/strays"
   # Above the xterm from 100 ms after the raise on, and whenever something comes over it later
   # (a manager raising the window it activates, say), back above within 100 ms or gone by then.
@@ -293,13 +302,20 @@ run_one() {
   stays_above=$(awk '$1=="#" && $2=="raise" {r=$3; next} $1=="#" && $2=="end" {e=$3; next} $1=="#" {next}
     r=="" || $1<r+100 {a=$5; next}
     !late {late=1; if (a!="1") {under=r+100}}
-    $5=="1" && under!="" {if ($1-under>100) bad=1; under=""}
+    $5=="1" && under!="" {if ($1-under>100) {bad=1; if (!why) why="under the xterm from " under " to " $1 " ms"}; under=""}
     $5!="1" && under=="" {under=$1}
-    END {if (under!="" && (e=="" || e-under>100)) bad=1; print (r=="" || !late || bad) ? "no" : "yes"}' "$run/samples" 2>/dev/null)
-  [ "$stays_above" = yes ] && above=ok || above=FAIL
-  [ "$focus" = "パッコパンチ" ] && grep -q $'^msgbox\t.*\tOK$' "$run/trace" 2>/dev/null && box=ok || box=FAIL
-  [ "$rc" = 0 ] && grep -q $'^exit\t0$' "$run/trace" 2>/dev/null && ex=ok || ex=FAIL
-  cmp -s "$stamp" "$work/headless-$ed/${prefix[$ed]}photo.jpg" && st=ok || st=FAIL
+    END {if (under!="" && (e=="" || e-under>100)) {bad=1; if (!why) why="under the xterm from " under " ms to the end"}
+         if (r=="") print "never raised the xterm (fewer than 4 moves seen)"
+         else if (!late) print "nothing seen from 100 ms after the raise at " r " ms on"
+         else if (bad) print why
+         else print "yes"}' "$run/samples" 2>/dev/null)
+  [ "$stays_above" = yes ] && above=ok || { above=FAIL; echo "above: $stays_above" >>"$run/why"; }
+  [ "$focus" = "パッコパンチ" ] && grep -q $'^msgbox\t.*\tOK$' "$run/trace" 2>/dev/null && box=ok ||
+    { box=FAIL; echo "box: the focus was on '$focus'; box lines: $(grep -c $'^msgbox' "$run/trace" 2>/dev/null)" >>"$run/why"; }
+  [ "$rc" = 0 ] && grep -q $'^exit\t0$' "$run/trace" 2>/dev/null && ex=ok ||
+    { ex=FAIL; echo "exit: ended with $rc" >>"$run/why"; }
+  cmp -s "$stamp" "$work/headless-$ed/${prefix[$ed]}photo.jpg" && st=ok ||
+    { st=FAIL; echo "stamp: differs from the headless stamp, or is missing" >>"$run/why"; }
   echo "first=$first every=$every above=$above box=$box exit=$ex stamp=$st" >"$run/result"
 }
 
@@ -360,4 +376,12 @@ for m in "${managers[@]}"; do
   for c in "${checks[@]}"; do printf '%-8s' "${table[$m,$c]}"; done
   echo
 done
+# What each failed run saw, so that a failure in a log can be understood without the run.
+for m in "${managers[@]}"; do
+  for w in "$work/$m"/*/why; do
+    [ -s "$w" ] || continue
+    sed "s|^|  $m $(basename "$(dirname "$w")"): |" "$w"
+  done
+done
+[ "$overall" = 0 ] || [ "$keep" = 1 ] || echo "(run again with --keep to keep every run's samples and trace)"
 exit $overall
