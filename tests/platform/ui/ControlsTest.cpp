@@ -149,6 +149,44 @@ TEST_F(UiTest, WindowRegionsClipCompositionAndHitTests)
     EXPECT_EQ(WindowFromPoint({ o.X + 10, o.Y + 10 }), 0u);
 }
 
+TEST_F(UiTest, CopyingFromAFormGivesWhatItShows)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* under = new TProbe(form, clRed);
+    under->SetBounds(0, 0, 40, 40);
+    under->SetParent(form);
+    auto* box = new TBox(form, clLime);
+    box->SetBounds(20, 20, 60, 60);
+    box->SetParent(form);
+    form->Show();
+    SetWindowRgn(box->Handle(), TRegion(Rect(0, 0, 30, 60)), true);
+    form->Update();
+    const TPoint client = form->ClientOrigin() - TPoint { form->Left(), form->Top() };
+    // The first copy is read while nothing is composed yet, the second from what the first
+    // reading of the composition kept. The source starts 2 pixels into the frame.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        TBitmap copy;
+        copy.SetSize(120, 120);
+        copy.Canvas().CopyRect({ 10, 10, 110, 110 }, form->Canvas(), { -2, -2, 98, 98 });
+        const TDibImage& shown = ComposeWindow(form->Handle());
+        int wrong = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool inside = x >= 10 && x < 110 && y >= 10 && y < 110;
+                const std::uint32_t want = inside ? shown.GetPixelWord(client.X - 2 + x - 10, client.Y - 2 + y - 10) : 0;
+                if (copy.Image().GetPixelWord(x, y) != want && wrong++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The scene has all its parts: the form's own graphic child, the shaped box and the form.
+    const TDibImage& shown = ComposeWindow(form->Handle());
+    EXPECT_EQ(shown.GetPixelWord(client.X + 10, client.Y + 10), ColorToPixelWord(clRed));
+    EXPECT_EQ(shown.GetPixelWord(client.X + 25, client.Y + 25), ColorToPixelWord(clLime));
+    EXPECT_EQ(shown.GetPixelWord(client.X + 55, client.Y + 25), ColorToPixelWord(clWhite));
+}
+
 TEST_F(UiTest, CaptureHoldsThePointerAndClickComesBeforeMouseUp)
 {
     TForm* form = MakeForm(200, 200);
