@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse();
+    TuneAllocator();
     SetCommandLineFromSystem(argc, argv);
     InitPlatform();
     const int code = RunProgram();
