@@ -688,10 +688,12 @@ bool Transfer(HDC dest, long long x, long long y, long long w, long long h, HDC 
     const TDibImage* S = nullptr;
     TDibImage snapshot;
     bool identity = !usesSource || (sw == w && sh == h);
-    if (usesSource && identity && index == 0xCC && !options.Transparent && src->ComposeInto && src->Surface && src->Surface != &D
-        && src->Surface->BitsPerPixel == 32 && D.BitsPerPixel == 32 && !area.IsEmpty()) {
-        // A window copied as it is onto a 32-bit surface: what it shows there is composed straight
-        // into the destination instead of into a whole composition kept aside first.
+    if (usesSource && identity && index == 0xCC && !options.Transparent && src->ComposeInto && !dest->ComposeInto
+        && src->Surface && src->Surface->BitsPerPixel == 32 && D.BitsPerPixel == 32 && !area.IsEmpty()) {
+        // A window copied as it is onto a 32-bit bitmap: what it shows there is composed straight
+        // into the bitmap instead of into a whole composition kept aside first. A window's own
+        // pixels as the destination (its own or another window's, which the composition may read)
+        // take the kept composition.
         const TDibImage& own = *src->Surface;
         int l = left, r = right, t = top, b = bottom;
         if (!MapAxis(l, r, x + dest->Origin.X, w, sx + src->Origin.X, sw, own.Width, columns)

@@ -181,10 +181,23 @@ TEST_F(UiTest, CopyingFromAFormGivesWhatItShows)
         EXPECT_EQ(wrong, 0);
     }
     // The scene has all its parts: the form's own graphic child, the shaped box and the form.
-    const TDibImage& shown = ComposeWindow(form->Handle());
+    const TDibImage shown = ComposeWindow(form->Handle());
     EXPECT_EQ(shown.GetPixelWord(client.X + 10, client.Y + 10), ColorToPixelWord(clRed));
     EXPECT_EQ(shown.GetPixelWord(client.X + 25, client.Y + 25), ColorToPixelWord(clLime));
     EXPECT_EQ(shown.GetPixelWord(client.X + 55, client.Y + 25), ColorToPixelWord(clWhite));
+
+    // Copied onto the pixels of its own child, which the form shows, the form gives what it
+    // showed before the copy.
+    box->Invalidate();
+    form->Update();
+    box->Canvas().CopyRect({ 0, 0, 40, 40 }, form->Canvas(), { 10, 10, 50, 50 });
+    const TDibImage& boxPixels = ComposeWindow(box->Handle());
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (boxPixels.GetPixelWord(x, y) != shown.GetPixelWord(client.X + 10 + x, client.Y + 10 + y) && wrong++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(UiTest, CaptureHoldsThePointerAndClickComesBeforeMouseUp)
