@@ -200,6 +200,56 @@ TEST_F(UiTest, CopyingFromAFormGivesWhatItShows)
     EXPECT_EQ(wrong, 0);
 }
 
+// A windowed control that paints its colour and counts its own paintings.
+class TCountingBox : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        Canvas().Brush().SetColor(clYellow);
+        Canvas().FillRect({ 0, 0, Width(), Height() });
+    }
+};
+
+TEST_F(UiTest, AnOpaqueGraphicChildCoveringThePaintHidesTheWindowsOwnPainting)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* box = new TCountingBox(form);
+    box->SetBounds(0, 0, 80, 80);
+    box->SetParent(form);
+    auto* image = new TImage(form);
+    image->SetBounds(10, 10, 40, 40);
+    image->SetParent(box);
+    TBitmap picture;
+    picture.SetSize(40, 40);
+    picture.Canvas().Brush().SetColor(clBlue);
+    picture.Canvas().FillRect({ 0, 0, 40, 40 });
+    image->Picture().SetGraphic(&picture);
+    form->Show();
+    form->Update();
+    const int first = box->Paints;
+    EXPECT_GT(first, 0);
+    const TPoint o = box->ClientOrigin();
+    EXPECT_EQ(ScreenPixel(o.X + 5, o.Y + 5), ColorToPixelWord(clYellow));
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
+
+    // Only the image needs painting: the box's own painting would all be painted over.
+    image->Invalidate();
+    form->Update();
+    EXPECT_EQ(box->Paints, first);
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
+    EXPECT_EQ(ScreenPixel(o.X + 5, o.Y + 5), ColorToPixelWord(clYellow));
+
+    // A picture with a transparent colour leaves the box showing through: the box paints.
+    image->Picture().Bitmap().SetTransparent(true);
+    form->Update();
+    EXPECT_GT(box->Paints, first);
+}
+
 TEST_F(UiTest, CaptureHoldsThePointerAndClickComesBeforeMouseUp)
 {
     TForm* form = MakeForm(200, 200);
