@@ -3,10 +3,12 @@
 
 #include "app/Program.h"
 #include "platform/base/CommandLine.h"
+#include "platform/base/Memory.h"
 #include "platform/display/Platform.h"
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     SetCommandLineFromSystem(argc, argv);
     InitPlatform();
     const int code = RunProgram();

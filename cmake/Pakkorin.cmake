@@ -27,11 +27,18 @@ function(pakkorin_library name)
 endfunction()
 
 # pakkorin_program(NAME SOURCES file... [DEPS target...]): an executable of our own code.
+# On Linux the C++ runtime is linked into the program: its calls are then bound when the program is
+# linked instead of looked up by the loader at every start, which is a good part of a short run's
+# time. The sanitizer builds keep the shared runtime, whose allocation functions the sanitizers
+# replace.
 function(pakkorin_program name)
   cmake_parse_arguments(arg "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_compile_options(${name} PRIVATE ${PAKKORIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${arg_DEPS})
+  if(NOT WIN32 AND NOT PAKKORIN_SANITIZE AND NOT PAKKORIN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
 endfunction()
 
 # pakkorin_tests(NAME SOURCES file... DEPS target... [LABELS label...] [TIMEOUT s] [PREFIX p]):

@@ -492,8 +492,9 @@ void TClearControl::WinRgnSet(bool pressed)
     TRegion result;
     {
         // The children paint themselves into a bitmap of the key colour; the control's own image
-        // stays out (PaintWindow returns at once while FPaintingRgn is set).
-        auto bitmap = NewClearImage({ Width(), Height() }, FTransparentColor);
+        // stays out (PaintWindow returns at once while FPaintingRgn is set). The bitmap has the
+        // screen's form, so pictures already converted for the screen are copied in as they are.
+        auto bitmap = NewClearImage({ Width(), Height() }, FTransparentColor, pfDevice);
         {
             FPaintingRgn = true;
             TScopeExit painted([this] { FPaintingRgn = false; });

@@ -359,10 +359,10 @@ TColor ClearOutlineColor(TColor light, TColor key)
     return c;
 }
 
-std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill)
+std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill, TPixelFormat format)
 {
     auto image = std::make_unique<TBitmap>();
-    image->SetPixelFormat(pf24bit);
+    image->SetPixelFormat(format);
     image->SetSizeForOverwrite(size.X, size.Y); // filled whole just below
     TCanvas& c = image->Canvas();
     c.Brush().SetStyle(bsSolid);

@@ -95,5 +95,6 @@ private:
 // when that does not help, darkened) by 8 when it equals the key.
 TColor ClearOutlineColor(TColor light, TColor key);
 
-// A 24-bit image of the given size filled with one colour, the form every kit image is built in.
-std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill);
+// An image of the given size filled with one colour; 24-bit, the form every kit image is built in,
+// unless another form is asked for.
+std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill, TPixelFormat format = pf24bit);

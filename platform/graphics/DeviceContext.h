@@ -41,9 +41,18 @@ public:
     // composed through their regions), in the same coordinates as Surface. Unset for bitmaps,
     // whose own pixels are what is read.
     std::function<const TDibImage*()> ComposedView;
+    // For a window's context: copies what reading it sees inside from (surface coordinates,
+    // within the surface) onto dst with from's top-left at to, clipped to dst, without keeping a
+    // composition aside; false when it copied nothing because reading ComposedView costs no
+    // more (the kept composition is up to date, or the window has no visible children).
+    std::function<bool(TDibImage& dst, const TRect& from, TPoint to)> ComposeInto;
+    // For a window's context: whether it has pixels to read at all (its window still exists).
+    std::function<bool()> Readable;
 
     // The pixels a raster operation reads when this context is its source.
     const TDibImage* SourceSurface() const { return ComposedView ? ComposedView() : Surface; }
+    // Whether SourceSurface() gives pixels, asked without composing anything.
+    bool HasSource() const { return Readable ? Readable() : SourceSurface() != nullptr; }
 
     // Clip to the whole surface.
     void ResetClip()

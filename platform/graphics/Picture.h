@@ -69,6 +69,8 @@ public:
     TGraphic* Graphic() const { return FGraphic.get(); }
     // Copies graphic into the picture (null clears it).
     void SetGraphic(const TGraphic* graphic);
+    // Takes graphic over as the picture's own, without a copy; reports the change as SetGraphic.
+    void Adopt(std::unique_ptr<TGraphic> graphic) { Take(std::move(graphic)); }
     // The graphic as a bitmap; a picture without one gets an empty bitmap, one holding another
     // kind of graphic gets it converted.
     TBitmap& Bitmap();

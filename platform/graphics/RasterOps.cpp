@@ -672,7 +672,7 @@ bool Transfer(HDC dest, long long x, long long y, long long w, long long h, HDC 
         return false;
     std::uint8_t index = RopIndex(rop);
     bool usesSource = RopIndexUsesSource(index) || options.Transparent;
-    if (usesSource && (!src || !src->SourceSurface()))
+    if (usesSource && (!src || !src->HasSource()))
         return false;
     if (!Writable(dest) || w <= 0 || h <= 0 || (usesSource && (sw <= 0 || sh <= 0))) {
         dest->Changed();
@@ -688,8 +688,28 @@ bool Transfer(HDC dest, long long x, long long y, long long w, long long h, HDC 
     const TDibImage* S = nullptr;
     TDibImage snapshot;
     bool identity = !usesSource || (sw == w && sh == h);
+    if (usesSource && identity && index == 0xCC && !options.Transparent && src->ComposeInto && !dest->ComposeInto
+        && src->Surface && src->Surface->BitsPerPixel == 32 && D.BitsPerPixel == 32 && !area.IsEmpty()) {
+        // A window copied as it is onto a 32-bit bitmap: what it shows there is composed straight
+        // into the bitmap instead of into a whole composition kept aside first. A window's own
+        // pixels as the destination (its own or another window's, which the composition may read)
+        // take the kept composition.
+        const TDibImage& own = *src->Surface;
+        int l = left, r = right, t = top, b = bottom;
+        if (!MapAxis(l, r, x + dest->Origin.X, w, sx + src->Origin.X, sw, own.Width, columns)
+            || !MapAxis(t, b, y + dest->Origin.Y, h, sy + src->Origin.Y, sh, own.Height, rows)) {
+            dest->Changed();
+            return true;
+        }
+        if (src->ComposeInto(D, { columns.front(), rows.front(), columns.back() + 1, rows.back() + 1 }, { l, t })) {
+            dest->Changed();
+            return true;
+        }
+    }
     if (usesSource && !area.IsEmpty()) {
         S = src->SourceSurface();
+        if (!S)
+            return false;
         if (S->Empty() || S->Bits.size() < S->Stride() * static_cast<std::size_t>(S->Height)) {
             dest->Changed();
             return true;

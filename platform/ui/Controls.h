@@ -375,6 +375,8 @@ protected:
     virtual void AlignControls(TControl* AControl, TRect& Rect);
     virtual void PaintWindow(HDC DC);
     void PaintHandler(TMessage& m);
+    // Whether a visible opaque graphic child covers all of r (client coordinates).
+    bool OpaqueChildCovers(const TRect& r) const;
     void UpdateShowing();
     void UpdateControlState();
     void UpdateBounds();

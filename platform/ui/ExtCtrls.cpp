@@ -173,12 +173,14 @@ TCanvas& TImage::Canvas()
 {
     if (!FPicture->Graphic()) {
         // A white bitmap of the image's size, in the display's format, becomes the picture.
-        TBitmap bitmap;
-        bitmap.SetSizeForOverwrite(Width(), Height()); // filled whole just below
-        bitmap.Canvas().Brush().SetColor(clWhite);
-        bitmap.Canvas().Brush().SetStyle(bsSolid);
-        bitmap.Canvas().FillRect({ 0, 0, Width(), Height() });
-        FPicture->SetGraphic(&bitmap);
+        // Made aside and handed over whole, so the picture reports one change and no copy is made.
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSizeForOverwrite(Width(), Height()); // filled whole just below
+        TCanvas& fill = bitmap->Canvas();
+        fill.Brush().SetColor(clWhite);
+        fill.Brush().SetStyle(bsSolid);
+        fill.FillRect({ 0, 0, Width(), Height() });
+        FPicture->Adopt(std::move(bitmap));
     }
     auto* bitmap = dynamic_cast<TBitmap*>(FPicture->Graphic());
     if (!bitmap)

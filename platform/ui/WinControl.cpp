@@ -447,7 +447,10 @@ void TWinControl::PaintHandler(TMessage& m)
     }
     TPaintStruct ps = BeginPaint(FHandle);
     try {
-        if (!ControlStyle().Contains(csOpaque)) {
+        // An opaque graphic child that covers all that is painted paints over whatever the window
+        // would paint there: the window's background and its own painting are left out then.
+        const bool hidden = OpaqueChildCovers(ps.Paint);
+        if (!hidden && !ControlStyle().Contains(csOpaque)) {
             // The window's background is its colour, as the system's erase step gives it.
             TCanvas erase;
             erase.SetHandle(ps.DC.get());
@@ -455,13 +458,26 @@ void TWinControl::PaintHandler(TMessage& m)
             erase.FillRect(ps.Paint);
             erase.SetHandle(nullptr);
         }
-        PaintWindow(ps.DC.get());
+        if (!hidden)
+            PaintWindow(ps.DC.get());
         PaintControls(ps.DC.get(), nullptr);
     } catch (...) {
         EndPaint(FHandle, ps);
         throw;
     }
     EndPaint(FHandle, ps);
+}
+
+bool TWinControl::OpaqueChildCovers(const TRect& r) const
+{
+    if (r.IsEmpty())
+        return false;
+    return std::any_of(FControls.begin(), FControls.end(), [&r](const TControl* c) {
+        const bool visible = c->Visible() || (c->IsDesigning() && !c->ControlStyle().Contains(csNoDesignVisible));
+        const TRect b = c->BoundsRect();
+        return visible && c->ControlStyle().Contains(csOpaque) && b.Left <= r.Left && b.Top <= r.Top && r.Right <= b.Right
+            && r.Bottom <= b.Bottom;
+    });
 }
 
 void TWinControl::WMSize(TMessage&)

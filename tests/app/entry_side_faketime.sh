@@ -18,10 +18,12 @@ check() {
   # libfaketime is preloaded; a sanitizer build must be told that this is fine. The wall clock
   # stands still at the given second (a time without "@"), so a loaded machine that takes a
   # while to start the program cannot carry 10:07:59 over into minute 8; the monotonic clock the
-  # event loop uses keeps running.
+  # event loop uses keeps running. File times stay true (NO_FAKE_STAT): fontconfig, finding its
+  # font folders at shifted times, would rewrite the machine's font caches with them, and every
+  # program started afterwards would find the caches stale and read all the fonts again.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
   PAKKORIN_PLATFORM="headless:screen=1920x1080:trace=$out/trace.txt:answer=no" \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_lib" FAKETIME="$when" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 LD_PRELOAD="$faketime_lib" FAKETIME="$when" \
     "$exe" >/dev/null 2>&1 || true
   # The constructor's placement is the last move before the window is first shown.
   local got

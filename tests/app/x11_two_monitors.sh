@@ -50,7 +50,9 @@ run_side() {
   local i
   for i in $(seq 300); do grep -q watching "$dir/sampler.out" 2>/dev/null && break; sleep 0.05; done
   grep -q watching "$dir/sampler.out" || { echo "$side: the sampler did not start"; exit 1; }
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  # File times stay true (NO_FAKE_STAT), so that fontconfig never rewrites the machine's font
+  # caches with shifted times (which would leave them stale for every other program).
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
     LD_PRELOAD="$faketime_lib" FAKETIME="@2026-12-11 10:$minute:30" \
     PAKKORIN_PLATFORM="x11:trace=$dir/trace" setsid "$exe" "$dir/photo.jpg" 2>"$dir/stderr" &
   local pid=$! # the program's, in a process group of its own

@@ -119,6 +119,35 @@ const TDibImage& TCompositor::Compose(HWND hwnd)
     return kept.Pixels;
 }
 
+bool TCompositor::ComposeInto(HWND hwnd, TDibImage& dst, TRect from, TPoint to)
+{
+    const TWindowTable& windows = WS().Windows;
+    const TWindow& w = windows.Get(hwnd);
+    if (auto kept = FComposed.find(hwnd); kept != FComposed.end() && !kept->second.Stale)
+        return false;
+    auto visible = [&](HWND c) {
+        const TWindow* child = windows.Find(c);
+        return child && child->Visible;
+    };
+    if (std::none_of(w.Children.begin(), w.Children.end(), visible))
+        return false;
+    // Window pixel (x, y) lands on dst at (x + shift.X, y + shift.Y).
+    const TPoint shift { to.X - from.Left, to.Y - from.Top };
+    from.Intersect({ 0, 0, w.Surface->Width, w.Surface->Height });
+    if (from.IsEmpty())
+        return true;
+    CopyPixels(dst, from.Left + shift.X, from.Top + shift.Y, *w.Surface, from);
+    const TRect clip = TNonClientFrame::ClientRect(w).Intersected(from).Offsetted(shift.X, shift.Y);
+    const TPoint offset = TNonClientFrame::ClientOffset(w);
+    for (HWND c : w.Children) {
+        if (!visible(c))
+            continue;
+        const TWindow& child = windows.Get(c);
+        BlitThroughRegion(dst, offset.X + child.Bounds.Left + shift.X, offset.Y + child.Bounds.Top + shift.Y, Compose(c), child.Region, clip);
+    }
+    return true;
+}
+
 TDibImage TCompositor::ComposeScreen()
 {
     TPoint size = HasDisplayDriver() ? DisplayDriver().ScreenSize() : TPoint { 1920, 1080 };

@@ -26,6 +26,11 @@ public:
 
     void Changed(HWND hwnd);
     const TDibImage& Compose(HWND hwnd);
+    // Copies what Compose(hwnd) shows inside from (window coordinates) onto dst with from's
+    // top-left at to, clipped to dst, straight from the window's pixels and its children's, without
+    // keeping the composition. False, copying nothing, when reading Compose costs no more: the
+    // kept composition is up to date or the window has no visible children.
+    bool ComposeInto(HWND hwnd, TDibImage& dst, TRect from, TPoint to);
     TDibImage ComposeScreen();
     void Forget(HWND hwnd);
 

@@ -45,6 +45,10 @@ std::unique_ptr<TDeviceContext> GetDC(HWND hwnd)
     // The context shares the pixels: after the window is gone it draws where nobody looks.
     dc->OnChanged = [hwnd, keep = w.Surface] { WS().Compositor.Changed(hwnd); };
     dc->ComposedView = [hwnd]() -> const TDibImage* { return IsWindow(hwnd) ? &ComposeWindow(hwnd) : nullptr; };
+    dc->ComposeInto = [hwnd](TDibImage& dst, const TRect& from, TPoint to) {
+        return IsWindow(hwnd) && WS().Compositor.ComposeInto(hwnd, dst, from, to);
+    };
+    dc->Readable = [hwnd] { return IsWindow(hwnd); };
     return dc;
 }
 

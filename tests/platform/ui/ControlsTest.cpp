@@ -149,6 +149,107 @@ TEST_F(UiTest, WindowRegionsClipCompositionAndHitTests)
     EXPECT_EQ(WindowFromPoint({ o.X + 10, o.Y + 10 }), 0u);
 }
 
+TEST_F(UiTest, CopyingFromAFormGivesWhatItShows)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* under = new TProbe(form, clRed);
+    under->SetBounds(0, 0, 40, 40);
+    under->SetParent(form);
+    auto* box = new TBox(form, clLime);
+    box->SetBounds(20, 20, 60, 60);
+    box->SetParent(form);
+    form->Show();
+    SetWindowRgn(box->Handle(), TRegion(Rect(0, 0, 30, 60)), true);
+    form->Update();
+    const TPoint client = form->ClientOrigin() - TPoint { form->Left(), form->Top() };
+    // The first copy is read while nothing is composed yet, the second from what the first
+    // reading of the composition kept. The source starts 2 pixels into the frame.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        TBitmap copy;
+        copy.SetSize(120, 120);
+        copy.Canvas().CopyRect({ 10, 10, 110, 110 }, form->Canvas(), { -2, -2, 98, 98 });
+        const TDibImage& shown = ComposeWindow(form->Handle());
+        int wrong = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool inside = x >= 10 && x < 110 && y >= 10 && y < 110;
+                const std::uint32_t want = inside ? shown.GetPixelWord(client.X - 2 + x - 10, client.Y - 2 + y - 10) : 0;
+                if (copy.Image().GetPixelWord(x, y) != want && wrong++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The scene has all its parts: the form's own graphic child, the shaped box and the form.
+    const TDibImage shown = ComposeWindow(form->Handle());
+    EXPECT_EQ(shown.GetPixelWord(client.X + 10, client.Y + 10), ColorToPixelWord(clRed));
+    EXPECT_EQ(shown.GetPixelWord(client.X + 25, client.Y + 25), ColorToPixelWord(clLime));
+    EXPECT_EQ(shown.GetPixelWord(client.X + 55, client.Y + 25), ColorToPixelWord(clWhite));
+
+    // Copied onto the pixels of its own child, which the form shows, the form gives what it
+    // showed before the copy.
+    box->Invalidate();
+    form->Update();
+    box->Canvas().CopyRect({ 0, 0, 40, 40 }, form->Canvas(), { 10, 10, 50, 50 });
+    const TDibImage& boxPixels = ComposeWindow(box->Handle());
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (boxPixels.GetPixelWord(x, y) != shown.GetPixelWord(client.X + 10 + x, client.Y + 10 + y) && wrong++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
+}
+
+// A windowed control that paints its colour and counts its own paintings.
+class TCountingBox : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        Canvas().Brush().SetColor(clYellow);
+        Canvas().FillRect({ 0, 0, Width(), Height() });
+    }
+};
+
+TEST_F(UiTest, AnOpaqueGraphicChildCoveringThePaintHidesTheWindowsOwnPainting)
+{
+    TForm* form = MakeForm(100, 100);
+    auto* box = new TCountingBox(form);
+    box->SetBounds(0, 0, 80, 80);
+    box->SetParent(form);
+    auto* image = new TImage(form);
+    image->SetBounds(10, 10, 40, 40);
+    image->SetParent(box);
+    TBitmap picture;
+    picture.SetSize(40, 40);
+    picture.Canvas().Brush().SetColor(clBlue);
+    picture.Canvas().FillRect({ 0, 0, 40, 40 });
+    image->Picture().SetGraphic(&picture);
+    form->Show();
+    form->Update();
+    const int first = box->Paints;
+    EXPECT_GT(first, 0);
+    const TPoint o = box->ClientOrigin();
+    EXPECT_EQ(ScreenPixel(o.X + 5, o.Y + 5), ColorToPixelWord(clYellow));
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
+
+    // Only the image needs painting: the box's own painting would all be painted over.
+    image->Invalidate();
+    form->Update();
+    EXPECT_EQ(box->Paints, first);
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
+    EXPECT_EQ(ScreenPixel(o.X + 5, o.Y + 5), ColorToPixelWord(clYellow));
+
+    // A picture with a transparent colour leaves the box showing through: the box paints.
+    image->Picture().Bitmap().SetTransparent(true);
+    form->Update();
+    EXPECT_GT(box->Paints, first);
+}
+
 TEST_F(UiTest, CaptureHoldsThePointerAndClickComesBeforeMouseUp)
 {
     TForm* form = MakeForm(200, 200);

@@ -1,0 +1,36 @@
+#include "platform/base/Memory.h"
+
+#include <cstddef> // names the C library (__GLIBC__)
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+void TuneAllocator()
+{
+#if defined(__GLIBC__)
+    // Blocks up to the largest threshold the allocator takes come from its heap rather than from
+    // mappings of their own, which are unmapped when freed; and the heap is never shrunk.
+    constexpr std::size_t HeapBlockLimit = std::size_t { 32 } << 20;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(HeapBlockLimit));
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // The heap is grown at once by what a run's pixel buffers take, and that part is offered to
+    // the system's transparent huge pages: a buffer's memory then comes 2 MiB at a time on first
+    // touch instead of one 4 KiB page per fault. Memory never touched stays unused, and where
+    // the system gives no huge pages nothing changes.
+    constexpr std::uintptr_t Huge = std::uintptr_t { 2 } << 20;
+    auto* before = static_cast<char*>(sbrk(0));
+    if (void* room = std::malloc(HeapBlockLimit - 4096)) {
+        std::free(room);
+        auto* after = static_cast<char*>(sbrk(0));
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(before) + Huge - 1) & ~(Huge - 1);
+        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(after) & ~(Huge - 1);
+        if (before != reinterpret_cast<char*>(-1) && after != reinterpret_cast<char*>(-1) && to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+}
