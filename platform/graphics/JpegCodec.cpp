@@ -327,7 +327,14 @@ std::vector<std::uint8_t> EncodeJpeg(const TDibImage& image, int quality)
     jpeg_compress_struct& info = compressor.Info;
     const int width = image.Empty() ? 0 : image.Width;
     const int height = image.Empty() ? 0 : image.Height;
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+#if defined(JCS_EXTENSIONS)
+    // The library reads 24- and 32-bit rows as they are stored (blue, green, red, and for 32
+    // bits an unused byte); they make the same file as the same pixels given as red, green, blue.
+    const bool storedOrder = image.BitsPerPixel == 24 || image.BitsPerPixel == 32;
+#else
+    const bool storedOrder = false;
+#endif
+    std::vector<JSAMPLE> row(storedOrder ? 0 : static_cast<std::size_t>(width) * 3);
 
     RunGuarded(compressor.Errors, [&] {
         jpeg_create_compress(&info);
@@ -336,11 +343,23 @@ std::vector<std::uint8_t> EncodeJpeg(const TDibImage& image, int quality)
         info.image_height = static_cast<JDIMENSION>(height);
         info.input_components = 3;
         info.in_color_space = JCS_RGB;
+#if defined(JCS_EXTENSIONS)
+        if (storedOrder) {
+            info.input_components = image.BitsPerPixel / 8;
+            info.in_color_space = image.BitsPerPixel == 24 ? JCS_EXT_BGR : JCS_EXT_BGRX;
+        }
+#endif
         jpeg_set_defaults(&info);
         info.dct_method = JDCT_FLOAT;
         jpeg_set_quality(&info, quality, TRUE);
         jpeg_start_compress(&info, TRUE);
         for (int y = 0; y < height; ++y) {
+            if (storedOrder) {
+                // The library only reads the rows it is given.
+                JSAMPROW rows[1] = { const_cast<JSAMPLE*>(image.Row(y)) };
+                jpeg_write_scanlines(&info, rows, 1);
+                continue;
+            }
             JSAMPLE* out = row.data();
             if (image.BitsPerPixel == 24) {
                 BgrRowToRgb(image.Row(y), out, width);
