@@ -263,23 +263,25 @@ TDibImage TJpegDecoder::DecodeAll() const
 // which then comes out exactly as in a full decode, is copied. Skipping rows is exact in the
 // library we build on, but the same margin is kept above the area too: skipping has been the
 // fragile part of the library before, and a few extra rows cost little.
-TDibImage TJpegDecoder::Decode(const TRect& area) const
+TDibImage TJpegDecoder::Decode(const TRect& area, int bitsPerPixel) const
 {
+    assert(bitsPerPixel == 24 || bitsPerPixel == 32);
     const TRect clipped = area.Intersected(Rect(0, 0, FWidth, FHeight));
     TDibImage image;
     if (clipped.IsEmpty())
         return image;
-    // Every row is written below: decoded, or cleared when the data ends first.
-    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), 24);
 
     TDecompressor decompressor;
     decompressor.ReadHeader(FData);
     jpeg_decompress_struct& info = decompressor.Info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool inverted = info.saw_Adobe_marker;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    const bool wide = bitsPerPixel == 32 && !cmyk;
+    info.out_color_space = cmyk ? JCS_CMYK : wide ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    // Every row is written below: decoded, or cleared when the data ends first.
+    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), wide ? 32 : 24);
     // One output row of the whole picture's width at most (the window never exceeds it).
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(FWidth) * (cmyk ? 4 : 3));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(FWidth) * (cmyk || wide ? 4 : 3));
 
     RunGuarded(decompressor.Errors, [&] {
         jpeg_start_decompress(&info);
@@ -293,7 +295,7 @@ TDibImage TJpegDecoder::Decode(const TRect& area) const
         while (info.output_scanline < firstRow)
             if (jpeg_skip_scanlines(&info, firstRow - info.output_scanline) == 0)
                 break;
-        const std::size_t pixelSize = cmyk ? 4 : 3;
+        const std::size_t pixelSize = cmyk || wide ? 4 : 3;
         const std::size_t skipBytes = static_cast<std::size_t>(clipped.Left - static_cast<int>(xoffset)) * pixelSize;
         // When the window is the area itself (a full-width read), rows go straight into the image.
         const bool direct = !cmyk && skipBytes == 0 && info.output_width == static_cast<JDIMENSION>(clipped.Width());
@@ -308,7 +310,7 @@ TDibImage TJpegDecoder::Decode(const TRect& area) const
             if (cmyk)
                 CmykRowToBgr(row.data() + skipBytes, target, clipped.Width(), inverted);
             else
-                std::memcpy(target, row.data() + skipBytes, static_cast<std::size_t>(clipped.Width()) * 3);
+                std::memcpy(target, row.data() + skipBytes, static_cast<std::size_t>(clipped.Width()) * pixelSize);
         }
         // Rows the data stopped short of stay black.
         const int decoded = std::clamp(static_cast<int>(info.output_scanline) - clipped.Top, 0, clipped.Height());

@@ -667,16 +667,10 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
             }
             previousSource = sy;
             if (!transparent) {
-                if (bytesPerPixel == 3) {
+                if (bytesPerPixel == 3)
                     std::memcpy(out, in, static_cast<std::size_t>(n) * 3);
-                } else {
-                    for (int k = 0; k < n; ++k, in += 4, out += 4) {
-                        Word w;
-                        std::memcpy(&w, in, 4);
-                        w &= AllOnes;
-                        std::memcpy(out, &w, 4);
-                    }
-                }
+                else
+                    CopyRun<4, 4, false>(in, out, n, 0); // the fourth bytes cleared
             } else {
                 CopyRunAs<true>(static_cast<int>(bytesPerPixel), static_cast<int>(bytesPerPixel), in, out, n, key);
             }

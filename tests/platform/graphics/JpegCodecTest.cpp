@@ -274,6 +274,15 @@ TEST_P(JpegReadTest, ReadsCloseToSourceAndCropsExactly)
         ASSERT_EQ(part.Width, inside.Width());
         ASSERT_EQ(part.Height, inside.Height());
         EXPECT_EQ(part.Bits, SubImage(full, inside).Bits);
+        // Asked for the screen's 32-bit form: the same colours, but CMYK files keep 24 bits.
+        const TDibImage wide = decoder.Decode(area, 32);
+        const bool ink = c.Kind.Space == fsCmyk || c.Kind.Space == fsYcck;
+        ASSERT_EQ(wide.BitsPerPixel, ink ? 24 : 32);
+        ASSERT_EQ(wide.Width, inside.Width());
+        ASSERT_EQ(wide.Height, inside.Height());
+        for (int y = 0; y < wide.Height; ++y)
+            for (int x = 0; x < wide.Width; ++x)
+                ASSERT_EQ(wide.GetPixelWord(x, y) & 0xFFFFFF, part.GetPixelWord(x, y)) << x << "," << y;
     }
 }
 
