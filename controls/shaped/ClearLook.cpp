@@ -53,7 +53,8 @@ public:
     std::unique_ptr<TBitmap> ContentImage(const TClearPlaces& places, TBitmap* caption) const;
     std::unique_ptr<TBitmap> OutlineImage(const TBitmap& content, const TClearPlaces& places, TColor color) const;
     std::unique_ptr<TBitmap> ReplaceColor(TBitmap& source, TColor oldColor, TColor newColor) const;
-    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TBorderParts* outlines) const;
+    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap& content, bool contentBlank, const TClearPlaces& places,
+        const TBorderParts* outlines) const;
     void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
     TRegion BaseRegion(TBitmap& image) const;
 
@@ -191,7 +192,8 @@ std::unique_ptr<TBitmap> TImageBuilder::ReplaceColor(TBitmap& source, TColor old
     return result;
 }
 
-std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, const TClearPlaces& places, const TBorderParts* outlines) const
+std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, bool contentBlank, const TClearPlaces& places,
+    const TBorderParts* outlines) const
 {
     const int bs = L.BorderWidth;
     auto state = NewClearImage(L.Size, L.Key);
@@ -229,8 +231,11 @@ std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& conten
                 for (int x = -1; x <= 1; ++x)
                     canvas.Draw(x + shift, y + shift, outlines->Face);
     }
-    const TPoint at = pressed ? places.PressedContent : places.NormalContent;
-    canvas.Draw(at.X, at.Y, content);
+    // Content of the key colour alone is transparent all over: drawing it would change nothing.
+    if (!contentBlank) {
+        const TPoint at = pressed ? places.PressedContent : places.NormalContent;
+        canvas.Draw(at.X, at.Y, content);
+    }
     return state;
 }
 
@@ -252,6 +257,8 @@ struct TClearImageSource::TParts {
     std::unique_ptr<TBitmap> Content;
     std::optional<TOutlines> Outlines;
     TColor OutlineColor = 0;
+    // The content is the key colour alone: no picture and no caption were drawn on it.
+    bool ContentBlank = false;
 };
 
 TClearImageSource::TClearImageSource(const TClearLook& look)
@@ -261,6 +268,7 @@ TClearImageSource::TClearImageSource(const TClearLook& look)
     std::unique_ptr<TBitmap> caption = L.Caption.empty() ? nullptr : P->B.CaptionImage();
     P->Places = P->B.Places(caption.get());
     P->Content = P->B.ContentImage(P->Places, caption.get());
+    P->ContentBlank = !caption && !(L.Picture && !L.Picture->Empty());
     // The picture has been drawn: nothing later reads it.
     L.Picture = nullptr;
     if (HasDown()) {
@@ -277,10 +285,10 @@ TClearImageSource::~TClearImageSource() = default;
 std::unique_ptr<TBitmap> TClearImageSource::Normal()
 {
     if (!P->Outlines)
-        return P->B.StateImage(false, *P->Content, P->Places, nullptr);
+        return P->B.StateImage(false, *P->Content, P->ContentBlank, P->Places, nullptr);
     TOutlines& o = *P->Outlines;
     const TBorderParts parts { *o.Outline, *o.Shadow, *o.Face };
-    return P->B.StateImage(false, *P->Content, P->Places, &parts);
+    return P->B.StateImage(false, *P->Content, P->ContentBlank, P->Places, &parts);
 }
 
 std::unique_ptr<TBitmap> TClearImageSource::Down()
@@ -293,10 +301,10 @@ std::unique_ptr<TBitmap> TClearImageSource::Down()
         auto face = P->B.ReplaceColor(*o.Face, L.Face, DarkenColor(L.Face, 32));
         auto shadow = P->B.ReplaceColor(*o.Shadow, L.Shadow, DarkenColor(L.Shadow, 64));
         const TBorderParts parts { *o.Outline, *shadow, *face };
-        return P->B.StateImage(true, *P->Content, P->Places, &parts);
+        return P->B.StateImage(true, *P->Content, P->ContentBlank, P->Places, &parts);
     }
     const TBorderParts parts { *o.Outline, *o.Shadow, *o.Face };
-    return P->B.StateImage(true, *P->Content, P->Places, &parts);
+    return P->B.StateImage(true, *P->Content, P->ContentBlank, P->Places, &parts);
 }
 
 std::unique_ptr<TBitmap> TClearImageSource::Hot()
@@ -310,12 +318,12 @@ std::unique_ptr<TBitmap> TClearImageSource::Hot()
     content->SetTransparent(true);
     P->B.Recolor(*content, &LightenColor, L.HotLightDepth);
     if (!P->Outlines)
-        return P->B.StateImage(false, *content, P->Places, nullptr);
+        return P->B.StateImage(false, *content, P->ContentBlank, P->Places, nullptr);
     TOutlines& o = *P->Outlines;
     auto face = P->B.ReplaceColor(*o.Outline, P->OutlineColor, LightenColor(L.Face, L.HotLightDepth / 2));
     auto shadow = P->B.ReplaceColor(*o.Outline, P->OutlineColor, LightenColor(L.Shadow, L.HotLightDepth / 4));
     const TBorderParts parts { *o.Outline, *shadow, *face };
-    return P->B.StateImage(false, *content, P->Places, &parts);
+    return P->B.StateImage(false, *content, P->ContentBlank, P->Places, &parts);
 }
 
 std::unique_ptr<TBitmap> TClearImageSource::Disabled(const TBitmap& normal)
@@ -328,8 +336,18 @@ std::unique_ptr<TBitmap> TClearImageSource::Disabled(const TBitmap& normal)
     return image;
 }
 
+bool TClearImageSource::Blank() const
+{
+    return P->ContentBlank && !P->Outlines && (L.Key & 0xFF000000u) == 0;
+}
+
 TRegion TClearImageSource::Region(TBitmap& image) const
 {
+    if (Blank()) {
+        // Every image of a blank look is its key colour alone: no pixel is shape.
+        image.SetTransparentColor(L.Key);
+        return TRegion();
+    }
     return P->B.BaseRegion(image);
 }
 

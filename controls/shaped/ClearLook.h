@@ -82,8 +82,12 @@ public:
     std::unique_ptr<TBitmap> Down();
     // The normal image in grey; null when the option is off.
     std::unique_ptr<TBitmap> Disabled(const TBitmap& normal);
-    // Every pixel of image that is not the key colour as stored.
+    // Every pixel of image (one of this source's images) that is not the key colour as stored.
     TRegion Region(TBitmap& image) const;
+    // True when every image of the look is its key colour alone (a plain colour), with nothing to
+    // draw on it: no picture, no caption and no border. Their regions are then empty, known
+    // without a look at their pixels.
+    bool Blank() const;
 
 private:
     struct TParts;

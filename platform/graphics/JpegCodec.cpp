@@ -263,23 +263,25 @@ TDibImage TJpegDecoder::DecodeAll() const
 // which then comes out exactly as in a full decode, is copied. Skipping rows is exact in the
 // library we build on, but the same margin is kept above the area too: skipping has been the
 // fragile part of the library before, and a few extra rows cost little.
-TDibImage TJpegDecoder::Decode(const TRect& area) const
+TDibImage TJpegDecoder::Decode(const TRect& area, int bitsPerPixel) const
 {
+    assert(bitsPerPixel == 24 || bitsPerPixel == 32);
     const TRect clipped = area.Intersected(Rect(0, 0, FWidth, FHeight));
     TDibImage image;
     if (clipped.IsEmpty())
         return image;
-    // Every row is written below: decoded, or cleared when the data ends first.
-    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), 24);
 
     TDecompressor decompressor;
     decompressor.ReadHeader(FData);
     jpeg_decompress_struct& info = decompressor.Info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool inverted = info.saw_Adobe_marker;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    const bool wide = bitsPerPixel == 32 && !cmyk;
+    info.out_color_space = cmyk ? JCS_CMYK : wide ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    // Every row is written below: decoded, or cleared when the data ends first.
+    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), wide ? 32 : 24);
     // One output row of the whole picture's width at most (the window never exceeds it).
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(FWidth) * (cmyk ? 4 : 3));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(FWidth) * (cmyk || wide ? 4 : 3));
 
     RunGuarded(decompressor.Errors, [&] {
         jpeg_start_decompress(&info);
@@ -293,7 +295,7 @@ TDibImage TJpegDecoder::Decode(const TRect& area) const
         while (info.output_scanline < firstRow)
             if (jpeg_skip_scanlines(&info, firstRow - info.output_scanline) == 0)
                 break;
-        const std::size_t pixelSize = cmyk ? 4 : 3;
+        const std::size_t pixelSize = cmyk || wide ? 4 : 3;
         const std::size_t skipBytes = static_cast<std::size_t>(clipped.Left - static_cast<int>(xoffset)) * pixelSize;
         // When the window is the area itself (a full-width read), rows go straight into the image.
         const bool direct = !cmyk && skipBytes == 0 && info.output_width == static_cast<JDIMENSION>(clipped.Width());
@@ -308,7 +310,7 @@ TDibImage TJpegDecoder::Decode(const TRect& area) const
             if (cmyk)
                 CmykRowToBgr(row.data() + skipBytes, target, clipped.Width(), inverted);
             else
-                std::memcpy(target, row.data() + skipBytes, static_cast<std::size_t>(clipped.Width()) * 3);
+                std::memcpy(target, row.data() + skipBytes, static_cast<std::size_t>(clipped.Width()) * pixelSize);
         }
         // Rows the data stopped short of stay black.
         const int decoded = std::clamp(static_cast<int>(info.output_scanline) - clipped.Top, 0, clipped.Height());
@@ -327,7 +329,14 @@ std::vector<std::uint8_t> EncodeJpeg(const TDibImage& image, int quality)
     jpeg_compress_struct& info = compressor.Info;
     const int width = image.Empty() ? 0 : image.Width;
     const int height = image.Empty() ? 0 : image.Height;
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+#if defined(JCS_EXTENSIONS)
+    // The library reads 24- and 32-bit rows as they are stored (blue, green, red, and for 32
+    // bits an unused byte); they make the same file as the same pixels given as red, green, blue.
+    const bool storedOrder = image.BitsPerPixel == 24 || image.BitsPerPixel == 32;
+#else
+    const bool storedOrder = false;
+#endif
+    std::vector<JSAMPLE> row(storedOrder ? 0 : static_cast<std::size_t>(width) * 3);
 
     RunGuarded(compressor.Errors, [&] {
         jpeg_create_compress(&info);
@@ -336,11 +345,23 @@ std::vector<std::uint8_t> EncodeJpeg(const TDibImage& image, int quality)
         info.image_height = static_cast<JDIMENSION>(height);
         info.input_components = 3;
         info.in_color_space = JCS_RGB;
+#if defined(JCS_EXTENSIONS)
+        if (storedOrder) {
+            info.input_components = image.BitsPerPixel / 8;
+            info.in_color_space = image.BitsPerPixel == 24 ? JCS_EXT_BGR : JCS_EXT_BGRX;
+        }
+#endif
         jpeg_set_defaults(&info);
         info.dct_method = JDCT_FLOAT;
         jpeg_set_quality(&info, quality, TRUE);
         jpeg_start_compress(&info, TRUE);
         for (int y = 0; y < height; ++y) {
+            if (storedOrder) {
+                // The library only reads the rows it is given.
+                JSAMPROW rows[1] = { const_cast<JSAMPLE*>(image.Row(y)) };
+                jpeg_write_scanlines(&info, rows, 1);
+                continue;
+            }
             JSAMPLE* out = row.data();
             if (image.BitsPerPixel == 24) {
                 BgrRowToRgb(image.Row(y), out, width);

@@ -45,8 +45,10 @@ public:
 
     // The pixels inside area, clipped to the picture, as a 24-bit image of the clipped size; an
     // area outside the picture gives an empty image. The pixels are exactly those DecodeAll gives
-    // at the same places; only the rows down to the area's bottom are decoded.
-    TDibImage Decode(const TRect& area) const;
+    // at the same places; only the rows down to the area's bottom are decoded. A picture about
+    // to be drawn on the screen's 32-bit form may ask for 32 bits per pixel instead: the same
+    // colours, each pixel's fourth byte unspecified; a CMYK or YCCK file still comes as 24 bits.
+    TDibImage Decode(const TRect& area, int bitsPerPixel = 24) const;
     TDibImage DecodeAll() const;
 
 private:

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixels travel through a row as 24-bit words: colours as 0x00RRGGBB, or, where a 1-bit surface
@@ -224,6 +228,31 @@ private:
     Word FWords[4] {};
 };
 
+// Four 32-bit pixels from in to out, each ANDed with colourBits; with Transparent, a pixel that
+// then equals key leaves out's pixel as it was. Returns false where the processor offers no
+// four-word operations, having written nothing.
+template <bool Transparent>
+bool CopyFour32(const std::uint8_t* in, std::uint8_t* out, Word colourBits, Word key)
+{
+#if defined(__SSE2__)
+    const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_set1_epi32(static_cast<int>(colourBits)));
+    if (!Transparent) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w);
+        return true;
+    }
+    const __m128i keep = _mm_cmpeq_epi32(w, _mm_set1_epi32(static_cast<int>(key)));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, w)));
+    return true;
+#else
+    (void)in;
+    (void)out;
+    (void)colourBits;
+    (void)key;
+    return false;
+#endif
+}
+
 // Pixels of one colour layout copied to another (24 or 32 bits each), unstretched; with a
 // transparent colour, pixels of that colour leave the destination alone (runs of it are passed
 // over four pixels at a time). The destination does not overlap the source.
@@ -232,6 +261,18 @@ void CopyRun(const std::uint8_t* in, std::uint8_t* out, int n, Word key)
 {
     if (n <= 0)
         return;
+    if constexpr (SrcBytes == 4 && DestBytes == 4) {
+        // 32 bits both sides: four pixels at a time, the rest one by one below.
+        int done = 0;
+        while (done + 4 <= n && CopyFour32<Transparent>(in, out, AllOnes, key)) {
+            done += 4;
+            in += 16;
+            out += 16;
+        }
+        n -= done;
+        if (n <= 0)
+            return;
+    }
     const TFourKeys<SrcBytes> fourKeys(key);
     for (int k = 0; k < n - 1; ++k, in += SrcBytes, out += DestBytes) {
         if (Transparent) {
@@ -626,16 +667,10 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
             }
             previousSource = sy;
             if (!transparent) {
-                if (bytesPerPixel == 3) {
+                if (bytesPerPixel == 3)
                     std::memcpy(out, in, static_cast<std::size_t>(n) * 3);
-                } else {
-                    for (int k = 0; k < n; ++k, in += 4, out += 4) {
-                        Word w;
-                        std::memcpy(&w, in, 4);
-                        w &= AllOnes;
-                        std::memcpy(out, &w, 4);
-                    }
-                }
+                else
+                    CopyRun<4, 4, false>(in, out, n, 0); // the fourth bytes cleared
             } else {
                 CopyRunAs<true>(static_cast<int>(bytesPerPixel), static_cast<int>(bytesPerPixel), in, out, n, key);
             }
@@ -650,9 +685,14 @@ void CopyColours(const TDibImage& S, TDibImage& D, const std::vector<int>& colum
                 sampled[static_cast<std::size_t>(k)] = colours[static_cast<std::size_t>(columns[static_cast<std::size_t>(k)] - first)];
             in = sampled.data();
         }
-        if (bytesPerPixel == 4) {
-            for (int k = 0; k < n; ++k, out += 4)
-                if (!transparent || in[k] != key)
+        if (bytesPerPixel == 4 && !transparent) {
+            std::memcpy(out, in, static_cast<std::size_t>(n) * 4);
+        } else if (bytesPerPixel == 4) {
+            int k = 0;
+            for (; k + 4 <= n && CopyFour32<true>(reinterpret_cast<const std::uint8_t*>(in + k), out, ~Word { 0 }, key); k += 4)
+                out += 16;
+            for (; k < n; ++k, out += 4)
+                if (in[k] != key)
                     std::memcpy(out, &in[k], 4);
         } else {
             for (int k = 0; k < n; ++k, out += 3)

@@ -1,8 +1,13 @@
 #include "platform/graphics/RegionScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -22,45 +27,36 @@ void ScanRow(int x0, int x1, IsKey isKey, Add add)
     }
 }
 
-// Runs of non-key pixels of one row of a 24- or 32-bit image. Runs of the key are skipped four
-// pixels at a time where the row holds four more (twelve or sixteen bytes compared as words with
-// the key repeated); elsewhere each pixel's three colour bytes are compared.
-template <int Step, class Add>
-void ScanColourRow(const std::uint8_t* row, int x0, int x1, std::uint8_t kb, std::uint8_t kg, std::uint8_t kr, Add add)
+// Runs of non-key pixels of one row of a 24-bit image. Runs of the key are skipped four pixels
+// at a time where the row holds four more (twelve bytes compared as words with the key repeated);
+// elsewhere each pixel's three colour bytes are compared.
+template <class Add>
+void ScanRow24(const std::uint8_t* row, int x0, int x1, std::uint8_t kb, std::uint8_t kg, std::uint8_t kr, Add add)
 {
-    std::uint8_t pattern[16];
+    std::uint8_t pattern[12];
     for (int i = 0; i < 4; ++i) {
-        pattern[i * Step] = kb;
-        pattern[i * Step + 1] = kg;
-        pattern[i * Step + 2] = kr;
-        if (Step == 4)
-            pattern[i * Step + 3] = 0;
+        pattern[i * 3] = kb;
+        pattern[i * 3 + 1] = kg;
+        pattern[i * 3 + 2] = kr;
     }
-    std::uint32_t p0, p1, p2, p3;
+    std::uint32_t p0, p1, p2;
     std::memcpy(&p0, pattern, 4);
     std::memcpy(&p1, pattern + 4, 4);
     std::memcpy(&p2, pattern + 8, 4);
-    std::memcpy(&p3, pattern + 12, 4);
     auto fourKeys = [&](const std::uint8_t* p) {
         std::uint32_t a, b, c;
         std::memcpy(&a, p, 4);
         std::memcpy(&b, p + 4, 4);
         std::memcpy(&c, p + 8, 4);
-        if (Step == 3)
-            return a == p0 && b == p1 && c == p2;
-        std::uint32_t d;
-        std::memcpy(&d, p + 12, 4);
-        // The fourth byte of a 32-bit pixel is not part of its colour.
-        constexpr std::uint32_t colour = 0x00FFFFFFu;
-        return (a & colour) == p0 && (b & colour) == p1 && (c & colour) == p2 && (d & colour) == p3;
+        return a == p0 && b == p1 && c == p2;
     };
     auto isKey = [&](int x) {
-        const std::uint8_t* p = row + static_cast<std::size_t>(x) * Step;
+        const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
         return p[0] == kb && p[1] == kg && p[2] == kr;
     };
     int x = x0;
     while (x < x1) {
-        while (x + 4 <= x1 && fourKeys(row + static_cast<std::size_t>(x) * Step))
+        while (x + 4 <= x1 && fourKeys(row + static_cast<std::size_t>(x) * 3))
             x += 4;
         while (x < x1 && isKey(x))
             ++x;
@@ -69,6 +65,59 @@ void ScanColourRow(const std::uint8_t* row, int x0, int x1, std::uint8_t kb, std
             ++x;
         if (x > start)
             add(start, x);
+    }
+}
+
+// Which of the four 32-bit pixels at p hold the key colour (bit i for pixel i); the fourth byte
+// of each pixel is not part of its colour.
+inline unsigned KeyMask4(const std::uint8_t* p, std::uint32_t keyWord)
+{
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i pixels = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), colour);
+    const __m128i same = _mm_cmpeq_epi32(pixels, _mm_set1_epi32(static_cast<int>(keyWord)));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
+#else
+    unsigned mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        mask |= static_cast<unsigned>((w & 0x00FFFFFFu) == keyWord) << i;
+    }
+    return mask;
+#endif
+}
+
+// Runs of non-key pixels of one row of a 32-bit image, four pixels looked at together: each run's
+// ends are found from the four pixels' key flags, whichever of key or colour the run is.
+template <class Add>
+void ScanRow32(const std::uint8_t* row, int x0, int x1, std::uint32_t keyWord, Add add)
+{
+    auto isKey = [&](int x) {
+        std::uint32_t w;
+        std::memcpy(&w, row + static_cast<std::size_t>(x) * 4, 4);
+        return (w & 0x00FFFFFFu) == keyWord;
+    };
+    // The first pixel from x on that is (wantKey) or is not the key; x1 when there is none.
+    auto next = [&](int x, bool wantKey) {
+        for (; x + 4 <= x1; x += 4) {
+            unsigned mask = KeyMask4(row + static_cast<std::size_t>(x) * 4, keyWord);
+            if (!wantKey)
+                mask = ~mask & 0xFu;
+            if (mask != 0)
+                return x + std::countr_zero(mask);
+        }
+        while (x < x1 && isKey(x) != wantKey)
+            ++x;
+        return x;
+    };
+    int x = x0;
+    while (x < x1) {
+        const int start = next(x, false);
+        if (start >= x1)
+            break;
+        x = next(start, true);
+        add(start, x);
     }
 }
 
@@ -99,9 +148,9 @@ void AddNonKeyPixels(TRegion& region, const TDibImage& image, TColor key, const 
         case 32: {
             // Both store blue, green, red first; 32-bit pixels carry one unused byte after them.
             if (image.BitsPerPixel == 24)
-                ScanColourRow<3>(row, area.Left, area.Right, kb, kg, kr, add);
+                ScanRow24(row, area.Left, area.Right, kb, kg, kr, add);
             else
-                ScanColourRow<4>(row, area.Left, area.Right, kb, kg, kr, add);
+                ScanRow32(row, area.Left, area.Right, keyWord, add);
             break;
         }
         default:

@@ -2,6 +2,9 @@
 
 #include "ClearFixture.h"
 
+#include "controls/shaped/ClearLook.h"
+#include "platform/graphics/RegionScan.h"
+
 using namespace ClearTesting;
 
 namespace {
@@ -301,5 +304,47 @@ TEST_F(StateImageTest, TooSmallForItsBorderBuildsNothing)
         TClearButton* b = MakeButton(sbsPushBtn, c.border, true);
         b->SetBounds(0, 0, c.size, 20);
         EXPECT_EQ(b->BtnImage()->Width() == c.size, c.built) << c.border << " " << c.size;
+    }
+}
+
+TEST_F(StateImageTest, LookWithNothingOnItHasKeyImagesAndTheScannedRegion)
+{
+    // Nothing to draw (no picture, no caption): the images are the key colour alone, and each
+    // region is what a scan of its image's pixels gives, whether the source scans or not.
+    struct TCase {
+        const char* name;
+        TColor key;
+        bool border;
+        bool blank;
+    };
+    const TCase cases[] = {
+        { "plain key, no border: nothing is shape", Magenta, false, true },
+        { "system colour as key: it matches no pixel, all is shape", clBtnFace, false, false },
+        { "plain key with the raised border", Magenta, true, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClearLook look;
+        look.Size = { 30, 20 };
+        look.Key = c.key;
+        look.Face = Face;
+        look.Light = Light;
+        look.Shadow = Shadow;
+        look.BorderWidth = 1;
+        look.Options = c.border ? TTransImgOptions { sioBorderAndShadow, sioHotTrackImage } : TTransImgOptions { sioHotTrackImage };
+        TClearImageSource source(look);
+        EXPECT_EQ(source.Blank(), c.blank);
+        std::unique_ptr<TBitmap> normal = source.Normal();
+        ASSERT_TRUE(normal);
+        const TRegion region = source.Region(*normal);
+        EXPECT_EQ(region, NonKeyRegion(normal->Image(), c.key));
+        EXPECT_EQ(normal->TransparentColor() & 0x00FFFFFF, ColorToRGB(c.key) & 0x00FFFFFF);
+        if (!c.border)
+            for (int y = 0; y < normal->Height(); ++y)
+                for (int x = 0; x < normal->Width(); ++x)
+                    ASSERT_EQ(PixelOf(*normal, x, y), ColorToRGB(c.key) & 0x00FFFFFF) << x << "," << y;
+        std::unique_ptr<TBitmap> hot = source.Hot();
+        ASSERT_TRUE(hot);
+        EXPECT_EQ(source.Region(*hot), NonKeyRegion(hot->Image(), c.key));
     }
 }

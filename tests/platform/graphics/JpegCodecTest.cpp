@@ -274,6 +274,15 @@ TEST_P(JpegReadTest, ReadsCloseToSourceAndCropsExactly)
         ASSERT_EQ(part.Width, inside.Width());
         ASSERT_EQ(part.Height, inside.Height());
         EXPECT_EQ(part.Bits, SubImage(full, inside).Bits);
+        // Asked for the screen's 32-bit form: the same colours, but CMYK files keep 24 bits.
+        const TDibImage wide = decoder.Decode(area, 32);
+        const bool ink = c.Kind.Space == fsCmyk || c.Kind.Space == fsYcck;
+        ASSERT_EQ(wide.BitsPerPixel, ink ? 24 : 32);
+        ASSERT_EQ(wide.Width, inside.Width());
+        ASSERT_EQ(wide.Height, inside.Height());
+        for (int y = 0; y < wide.Height; ++y)
+            for (int x = 0; x < wide.Width; ++x)
+                ASSERT_EQ(wide.GetPixelWord(x, y) & 0xFFFFFF, part.GetPixelWord(x, y)) << x << "," << y;
     }
 }
 
@@ -548,14 +557,6 @@ TEST(JpegWriteTest, WritesBaselineJfifWithQualityTables)
 TEST(JpegWriteTest, MatchesCompressorWithPromisedSettings)
 {
     const TRgbPicture p = SmoothPicture(37, 23);
-    TDibImage image;
-    image.Allocate(p.Width, p.Height, 24);
-    for (int y = 0; y < p.Height; ++y)
-        for (int x = 0; x < p.Width; ++x) {
-            const std::uint8_t* s = p.At(x, y);
-            image.SetPixelWord(x, y, (std::uint32_t)s[0] << 16 | s[1] << 8 | s[2]);
-        }
-
     jpeg_compress_struct c {};
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -577,7 +578,21 @@ TEST(JpegWriteTest, MatchesCompressorWithPromisedSettings)
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
 
-    EXPECT_EQ(EncodeJpeg(image, 80), out.Bytes());
+    // The same pixels held in 24 or 32 bits (the unused fourth byte set to anything) make the
+    // same file as the compressor given red, green, blue rows.
+    for (int bpp : { 24, 32 }) {
+        SCOPED_TRACE(bpp);
+        TDibImage image;
+        image.Allocate(p.Width, p.Height, bpp);
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.Width; ++x) {
+                const std::uint8_t* s = p.At(x, y);
+                image.SetPixelWord(x, y, (std::uint32_t)s[0] << 16 | s[1] << 8 | s[2]);
+                if (bpp == 32)
+                    image.Row(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 7 + y);
+            }
+        EXPECT_EQ(EncodeJpeg(image, 80), out.Bytes());
+    }
 }
 
 struct TDepthCase {

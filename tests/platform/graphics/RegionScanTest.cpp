@@ -71,25 +71,29 @@ TEST(RegionScanTest, MatchesThePerPixelModelAtEveryDepth)
 TEST(RegionScanTest, LongRunsOfTheKeyAroundSinglePixels)
 {
     // Mostly key, with single pixels and short runs at every position modulo four, the last
-    // column included, and a near-miss colour that differs from the key in one byte only.
+    // column included, and a near-miss colour that differs from the key in one byte only; then
+    // the same turned over: mostly colour, with single key pixels and short runs of the key.
     for (int bpp : { 24, 32 }) {
         for (int width : { 37, 40 }) {
-            SCOPED_TRACE(testing::Message() << bpp << " bits, " << width << " wide");
-            TDibImage image;
-            image.Allocate(width, 9, bpp);
-            for (int y = 0; y < 9; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const bool shape = x == width - 1 - y || (x >= 4 * y + 1 && x < 4 * y + 1 + y % 3);
-                    image.SetPixelWord(x, y, !shape ? 0xFF00FF : (y % 2 ? 0xFF01FF : 0x000000));
-                }
-            if (bpp == 32)
+            for (bool turned : { false, true }) {
+                SCOPED_TRACE(testing::Message() << bpp << " bits, " << width << " wide" << (turned ? ", turned over" : ""));
+                TDibImage image;
+                image.Allocate(width, 9, bpp);
                 for (int y = 0; y < 9; ++y)
-                    image.Row(y)[3] = 0xAB; // the unused fourth byte takes no part
-            TRegion region;
-            AddNonKeyPixels(region, image, 0x00FF00FF, { 0, 0, width, 9 }, { 0, 0 });
-            for (int y = 0; y < 9; ++y)
-                for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(region.Contains({ x, y }), image.GetPixelWord(x, y) != 0xFF00FF) << "at " << x << "," << y;
+                    for (int x = 0; x < width; ++x) {
+                        const bool shape = (x == width - 1 - y || (x >= 4 * y + 1 && x < 4 * y + 1 + y % 3)) != turned;
+                        image.SetPixelWord(x, y, !shape ? 0xFF00FF : (y % 2 ? 0xFF01FF : 0x000000));
+                    }
+                if (bpp == 32)
+                    for (int y = 0; y < 9; ++y)
+                        for (int x = 0; x < width; ++x)
+                            image.Row(y)[4 * x + 3] = static_cast<std::uint8_t>(0xA0 + x); // the unused fourth byte takes no part
+                TRegion region;
+                AddNonKeyPixels(region, image, 0x00FF00FF, { 0, 0, width, 9 }, { 0, 0 });
+                for (int y = 0; y < 9; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_EQ(region.Contains({ x, y }), image.GetPixelWord(x, y) != 0xFF00FF) << "at " << x << "," << y;
+            }
         }
     }
 }
