@@ -104,19 +104,27 @@ struct TDibImage {
     std::uint8_t* Row(int y) { return Bits.data() + static_cast<std::size_t>(y) * Stride(); }
     const std::uint8_t* Row(int y) const { return Bits.data() + static_cast<std::size_t>(y) * Stride(); }
 
-    // Allocates zeroed rows for the given size and depth (the palette is left as it is).
-    // The caller checks SizeAcceptable first; an unacceptable size yields an empty image.
-    void Allocate(int width, int height, int bpp)
+    // Takes the size and depth of a new picture; an unacceptable size leaves an empty image and
+    // answers false. The rows are the caller's to allocate.
+    bool TakeSize(int width, int height, int bpp)
     {
         BitsPerPixel = bpp;
         if (!SizeAcceptable(width, height)) {
             Width = Height = 0;
             Bits.clear();
-            return;
+            return false;
         }
         Width = width;
         Height = height;
-        Bits.assign(Stride() * static_cast<std::size_t>(height), 0);
+        return true;
+    }
+
+    // Allocates zeroed rows for the given size and depth (the palette is left as it is).
+    // The caller checks SizeAcceptable first; an unacceptable size yields an empty image.
+    void Allocate(int width, int height, int bpp)
+    {
+        if (TakeSize(width, height, bpp))
+            Bits.assign(Stride() * static_cast<std::size_t>(height), 0);
     }
 
     // As Allocate, for a caller that writes every pixel at once: the bytes holding whole pixels
@@ -124,14 +132,8 @@ struct TDibImage {
     // 1- and 4-bit rows and the padding) is zeroed, so that equal pictures still have equal rows.
     void AllocateForOverwrite(int width, int height, int bpp)
     {
-        BitsPerPixel = bpp;
-        if (!SizeAcceptable(width, height)) {
-            Width = Height = 0;
-            Bits.clear();
+        if (!TakeSize(width, height, bpp))
             return;
-        }
-        Width = width;
-        Height = height;
         const std::size_t stride = Stride();
         Bits.clear();
         Bits.resize(stride * static_cast<std::size_t>(height));
