@@ -339,10 +339,12 @@ TEST_F(StateImageTest, LookWithNothingOnItHasKeyImagesAndTheScannedRegion)
         const TRegion region = source.Region(*normal);
         EXPECT_EQ(region, NonKeyRegion(normal->Image(), c.key));
         EXPECT_EQ(normal->TransparentColor() & 0x00FFFFFF, ColorToRGB(c.key) & 0x00FFFFFF);
-        if (!c.border)
+        if (!c.border) {
             for (int y = 0; y < normal->Height(); ++y)
-                for (int x = 0; x < normal->Width(); ++x)
+                for (int x = 0; x < normal->Width(); ++x) {
                     ASSERT_EQ(PixelOf(*normal, x, y), ColorToRGB(c.key) & 0x00FFFFFF) << x << "," << y;
+                }
+        }
         std::unique_ptr<TBitmap> hot = source.Hot();
         ASSERT_TRUE(hot);
         EXPECT_EQ(source.Region(*hot), NonKeyRegion(hot->Image(), c.key));
