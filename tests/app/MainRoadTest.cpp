@@ -118,19 +118,7 @@ protected:
         return std::find(t.begin(), t.end(), line) != t.end();
     }
     // The window's positions after it was shown, one a move.
-    std::vector<TPoint> MovesAfterShow() const
-    {
-        std::vector<TPoint> out;
-        bool shown = false;
-        for (const std::string& l : Trace()) {
-            if (l == "show\tMainForm1")
-                shown = true;
-            int x, y;
-            if (shown && std::sscanf(l.c_str(), "move\tMainForm1\t%d\t%d", &x, &y) == 2)
-                out.push_back({ x, y });
-        }
-        return out;
-    }
+    std::vector<TPoint> MovesAfterShow() const { return TracedMoves<TPoint>(Trace(), true); }
     fs::path StampFile(const std::string& name) const { return Dir / PathOf(SavePrefix + name); }
     std::string SavedLine(int w, int h) const
     {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Forms.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,23 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& path)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The main window's positions in a trace, in order: every move, or only those after it was
+// first shown. Point is anything made from {x, y}.
+template <class Point>
+std::vector<Point> TracedMoves(const std::vector<std::string>& trace, bool afterShow)
+{
+    std::vector<Point> out;
+    bool shown = !afterShow;
+    for (const std::string& l : trace) {
+        if (l == "show\tMainForm1")
+            shown = true;
+        int x, y;
+        if (shown && std::sscanf(l.c_str(), "move\tMainForm1\t%d\t%d", &x, &y) == 2)
+            out.push_back({ x, y });
+    }
+    return out;
 }
 
 // A form named "Form" at (100, 50) with the given client size, border and a white client area,

@@ -81,19 +81,7 @@ protected:
     fs::path TracePath() const { return Dir / "trace.txt"; }
     std::vector<std::string> Trace() const { return ReadLines(TracePath()); }
     // The main window's positions from the trace: all of them, and those after it was shown.
-    std::vector<TPos> Moves(bool afterShow) const
-    {
-        std::vector<TPos> out;
-        bool shown = !afterShow;
-        for (const std::string& l : Trace()) {
-            if (l == "show\tMainForm1")
-                shown = true;
-            int x, y;
-            if (shown && std::sscanf(l.c_str(), "move\tMainForm1\t%d\t%d", &x, &y) == 2)
-                out.push_back({ x, y });
-        }
-        return out;
-    }
+    std::vector<TPos> Moves(bool afterShow) const { return TracedMoves<TPos>(Trace(), afterShow); }
     TPoint LastSize() const
     {
         TPoint size;
