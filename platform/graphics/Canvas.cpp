@@ -520,6 +520,22 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
     });
 }
 
+bool TCanvas::DrawOnSurface(const TRect& rect, const std::function<void(TDibImage& surface, const TRect& area, TPoint at)>& write)
+{
+    if (!RequiredState(stAllValid) || !FHandle || !FHandle->Surface)
+        return false;
+    const TDibImage& pixels = *FHandle->Surface;
+    if (pixels.Empty() || pixels.Bits.size() < pixels.Stride() * static_cast<std::size_t>(pixels.Height))
+        return false;
+    Drawing([&] {
+        const TRect whole = ToSurfaceRect(rect, FHandle->Origin);
+        const TRect area = whole.Intersected(WritableArea(*FHandle));
+        if (!area.IsEmpty())
+            write(*FHandle->Surface, area, whole.TopLeft());
+    });
+    return true;
+}
+
 // ---- text ------------------------------------------------------------------------------------------------
 
 void TCanvas::TextOut(int x, int y, std::string_view text)

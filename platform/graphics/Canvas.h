@@ -40,6 +40,7 @@
 #include "platform/graphics/RasterOps.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class TGraphic;
@@ -118,6 +119,11 @@ public:
     void StretchDraw(const TRect& rect, TGraphic& graphic);
     // Copies source's rectangle into dest with CopyMode, stretched when the sizes differ.
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+    // For a graphic that puts its pixels in place itself: write gets the canvas's pixels, the
+    // part of rect (logical) that may be drawn, in the pixels' coordinates, and where rect's
+    // top-left lies there; it is not called when no part may be drawn. The drawing is reported
+    // as any other. False, calling nothing, when the canvas has no pixels of its own to write.
+    bool DrawOnSurface(const TRect& rect, const std::function<void(TDibImage& surface, const TRect& area, TPoint at)>& write);
 
     // One line of text with its cell's top-left corner at (x, y), in the font's colour; a solid
     // brush gives it an opaque background of the brush colour. The pen moves to the text's end.

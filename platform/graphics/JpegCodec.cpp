@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -270,18 +271,51 @@ TDibImage TJpegDecoder::Decode(const TRect& area, int bitsPerPixel) const
     TDibImage image;
     if (clipped.IsEmpty())
         return image;
+    const bool wide = bitsPerPixel == 32 && !Cmyk();
+    // Every row is written below: decoded, or cleared when the data ends first.
+    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), wide ? 32 : 24);
+    DecodeRows(clipped, wide, [&image](int y) { return image.Row(y); });
+    return image;
+}
 
+bool TJpegDecoder::DecodesInto(int bitsPerPixel) const
+{
+    return bitsPerPixel == 24 || (bitsPerPixel == 32 && !Cmyk());
+}
+
+bool TJpegDecoder::DecodeInto(const TRect& area, TDibImage& target, TPoint at) const
+{
+    if (!DecodesInto(target.BitsPerPixel))
+        return false;
+    const bool wide = target.BitsPerPixel == 32;
+    const TRect clipped = area.Intersected(Rect(0, 0, FWidth, FHeight));
+    if (clipped.IsEmpty())
+        return true;
+    assert(Bounds(at.X, at.Y, clipped.Width(), clipped.Height()).Intersected({ 0, 0, target.Width, target.Height })
+            == Bounds(at.X, at.Y, clipped.Width(), clipped.Height())
+        && target.Bits.size() >= target.Stride() * static_cast<std::size_t>(target.Height));
+    const std::size_t offset = static_cast<std::size_t>(at.X) * (wide ? 4 : 3);
+    DecodeRows(clipped, wide, [&target, at, offset](int y) { return target.Row(at.Y + y) + offset; });
+    return true;
+}
+
+bool TJpegDecoder::Cmyk() const
+{
+    return FColorSpace == jcsCMYK || FColorSpace == jcsYCCK;
+}
+
+void TJpegDecoder::DecodeRows(const TRect& clipped, bool wide, const std::function<std::uint8_t*(int)>& rowAt) const
+{
     TDecompressor decompressor;
     decompressor.ReadHeader(FData);
     jpeg_decompress_struct& info = decompressor.Info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool inverted = info.saw_Adobe_marker;
-    const bool wide = bitsPerPixel == 32 && !cmyk;
+    assert(!(wide && cmyk));
     info.out_color_space = cmyk ? JCS_CMYK : wide ? JCS_EXT_BGRX : JCS_EXT_BGR;
-    // Every row is written below: decoded, or cleared when the data ends first.
-    image.AllocateForOverwrite(clipped.Width(), clipped.Height(), wide ? 32 : 24);
     // One output row of the whole picture's width at most (the window never exceeds it).
     std::vector<JSAMPLE> row(static_cast<std::size_t>(FWidth) * (cmyk || wide ? 4 : 3));
+    const std::size_t outSize = wide ? 4 : 3;
 
     RunGuarded(decompressor.Errors, [&] {
         jpeg_start_decompress(&info);
@@ -297,11 +331,11 @@ TDibImage TJpegDecoder::Decode(const TRect& area, int bitsPerPixel) const
                 break;
         const std::size_t pixelSize = cmyk || wide ? 4 : 3;
         const std::size_t skipBytes = static_cast<std::size_t>(clipped.Left - static_cast<int>(xoffset)) * pixelSize;
-        // When the window is the area itself (a full-width read), rows go straight into the image.
+        // When the window is the area itself (a full-width read), rows go straight into place.
         const bool direct = !cmyk && skipBytes == 0 && info.output_width == static_cast<JDIMENSION>(clipped.Width());
         while (info.output_scanline < static_cast<JDIMENSION>(clipped.Bottom)) {
             const int y = static_cast<int>(info.output_scanline);
-            std::uint8_t* target = y >= clipped.Top ? image.Row(y - clipped.Top) : nullptr;
+            std::uint8_t* target = y >= clipped.Top ? rowAt(y - clipped.Top) : nullptr;
             JSAMPROW rows[1] = { direct && target ? target : row.data() };
             if (jpeg_read_scanlines(&info, rows, 1) != 1)
                 break;
@@ -315,11 +349,10 @@ TDibImage TJpegDecoder::Decode(const TRect& area, int bitsPerPixel) const
         // Rows the data stopped short of stay black.
         const int decoded = std::clamp(static_cast<int>(info.output_scanline) - clipped.Top, 0, clipped.Height());
         for (int y = decoded; y < clipped.Height(); ++y)
-            std::memset(image.Row(y), 0, image.Stride());
+            std::memset(rowAt(y), 0, static_cast<std::size_t>(clipped.Width()) * outSize);
         // The rows below the area are not wanted: stop here instead of finishing.
         jpeg_abort_decompress(&info);
     });
-    return image;
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const TDibImage& image, int quality)

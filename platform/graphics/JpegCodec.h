@@ -23,6 +23,7 @@
 #include "platform/graphics/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The colour space the file declares (what libjpeg derives from its markers).
@@ -50,8 +51,22 @@ public:
     // colours, each pixel's fourth byte unspecified; a CMYK or YCCK file still comes as 24 bits.
     TDibImage Decode(const TRect& area, int bitsPerPixel = 24) const;
     TDibImage DecodeAll() const;
+    // Whether DecodeInto writes onto pixels of this depth: 24 bits, and 32 bits unless the file
+    // holds CMYK or YCCK.
+    bool DecodesInto(int bitsPerPixel) const;
+    // The pixels inside area, clipped to the picture, written straight into target's rows with
+    // the clipped area's top-left at at (it must fit there), as Decode gives them at target's
+    // depth (32 bits: each pixel's fourth byte unspecified). False, writing nothing, for a depth
+    // DecodesInto refuses. A library failure throws EJPEG; failures that come from the file's
+    // data do so before any row is written (headers, tables and the scans of a file read in
+    // several are all taken in first), and a file that ends early leaves its missing rows black.
+    bool DecodeInto(const TRect& area, TDibImage& target, TPoint at) const;
 
 private:
+    bool Cmyk() const;
+    // Decodes clipped (within the picture) into the rows rowAt(0 .. height - 1) gives.
+    void DecodeRows(const TRect& clipped, bool wide, const std::function<std::uint8_t*(int)>& rowAt) const;
+
     std::vector<std::uint8_t> FData;
     int FWidth = 0;
     int FHeight = 0;

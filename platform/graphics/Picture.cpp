@@ -57,6 +57,15 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect)
         if (visible.IsEmpty())
             return;
         TRect area = visible.Offsetted(-rect.Left, -rect.Top);
+        // Drawn opaque onto pixels of a depth the decoder writes, the rows are decoded straight
+        // into place, as drawing the decoded part would put them there.
+        const TDeviceContext* dc = canvas.Handle();
+        if (!Transparent() && canvas.CopyMode() == cmSrcCopy && dc && dc->Surface && FDecoder->DecodesInto(dc->Surface->BitsPerPixel)
+            && canvas.DrawOnSurface(rect, [this](TDibImage& surface, const TRect& to, TPoint at) {
+                   FDecoder->DecodeInto(to.Offsetted(-at.X, -at.Y), surface, to.TopLeft());
+               })) {
+            return;
+        }
         TBitmap part;
         // On the screen's 32-bit form the rows come out of the decoder as that form holds them.
         const bool wide = canvas.Handle() && canvas.Handle()->Surface && canvas.Handle()->Surface->BitsPerPixel == 32;

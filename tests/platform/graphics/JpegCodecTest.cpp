@@ -283,6 +283,33 @@ TEST_P(JpegReadTest, ReadsCloseToSourceAndCropsExactly)
         for (int y = 0; y < wide.Height; ++y)
             for (int x = 0; x < wide.Width; ++x)
                 ASSERT_EQ(wide.GetPixelWord(x, y) & 0xFFFFFF, part.GetPixelWord(x, y)) << x << "," << y;
+        // Written straight into a larger image: the same bytes in place, nothing around them touched
+        // (CMYK files are not written onto 32 bits at all).
+        for (const int depth : { 24, 32 }) {
+            SCOPED_TRACE(depth);
+            TDibImage target;
+            target.Allocate(100, 80, depth);
+            std::fill(target.Bits.begin(), target.Bits.end(), std::uint8_t { 0xAB });
+            const TDibImage before = target;
+            const TPoint at { 9, 13 };
+            const bool written = decoder.DecodeInto(area, target, at);
+            ASSERT_EQ(written, !(ink && depth == 32));
+            ASSERT_EQ(decoder.DecodesInto(depth), written);
+            if (!written) {
+                EXPECT_EQ(target.Bits, before.Bits);
+                continue;
+            }
+            const TDibImage& expected = depth == 32 ? wide : part;
+            const TRect placed = Bounds(at.X, at.Y, inside.Width(), inside.Height());
+            for (int y = 0; y < target.Height; ++y)
+                for (int x = 0; x < target.Width; ++x) {
+                    const std::uint32_t word = target.GetPixelWord(x, y);
+                    if (placed.Contains({ x, y }))
+                        ASSERT_EQ(word, expected.GetPixelWord(x - at.X, y - at.Y)) << x << "," << y;
+                    else
+                        ASSERT_EQ(word, before.GetPixelWord(x, y)) << x << "," << y;
+                }
+        }
     }
 }
 

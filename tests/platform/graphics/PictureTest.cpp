@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
+#include "platform/graphics/Canvas.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,60 @@ TEST(PictureTest, JpegMadeFromABitmapEncodesItsOwnCopy)
     EXPECT_EQ(bytes, fromDib.SaveToBytes());
     device.Image().SetPixelWord(0, 0, 0xFFFFFF);
     EXPECT_EQ(fromDevice.SaveToBytes(), bytes);
+}
+
+TEST(PictureTest, JpegDrawnAtItsSizeShowsItsDecodedPixels)
+{
+    // However the picture comes onto a canvas at its own size (decoded straight into a bitmap of
+    // the screen's form or of 24 bits, through the canvas's clip and origin, or taken the long way
+    // when transparent or under another copy mode), the canvas shows what drawing its decoded
+    // bitmap there shows.
+    const std::vector<std::uint8_t> file = EncodeJpeg(Gradient(53, 37), 90);
+    struct TCase {
+        const char* Name;
+        TPixelFormat Format;
+        TPoint At;
+        bool Transparent;
+        TCopyMode Mode;
+    };
+    const TCase cases[] = {
+        { "32 bits, inside", pfDevice, { 4, 3 }, false, cmSrcCopy },
+        { "32 bits, over the top-left edges", pfDevice, { -11, -6 }, false, cmSrcCopy },
+        { "24 bits, over the bottom-right edges", pf24bit, { 30, 20 }, false, cmSrcCopy },
+        { "transparent", pfDevice, { 2, -3 }, true, cmSrcCopy },
+        { "inverted copy", pf24bit, { -2, 5 }, false, cmSrcInvert },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(file);
+        jpeg.SetTransparent(c.Transparent);
+        TBitmap decoded;
+        decoded.Assign(&jpeg.Bitmap());
+        decoded.SetTransparent(c.Transparent);
+        TJPEGImage fresh; // not yet decoded: drawn the short way where it can be
+        fresh.LoadFromBytes(file);
+        fresh.SetTransparent(c.Transparent);
+
+        auto canvasOf = [&c](TBitmap& b) -> TCanvas& {
+            b.SetPixelFormat(c.Format);
+            b.SetSize(60, 40);
+            TCanvas& canvas = b.Canvas();
+            canvas.Brush().SetColor(clTeal);
+            canvas.FillRect({ 0, 0, 60, 40 });
+            canvas.SetCopyMode(c.Mode);
+            return canvas;
+        };
+        TBitmap expected, actual;
+        canvasOf(expected).Draw(c.At.X, c.At.Y, decoded);
+        int changes = 0;
+        TCanvas& canvas = canvasOf(actual);
+        canvas.OnChange = [&changes](TObject*) { ++changes; };
+        canvas.Draw(c.At.X, c.At.Y, fresh);
+        EXPECT_EQ(changes, 1);
+        // The colours are compared: the fourth byte of a 32-bit pixel means nothing.
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                ASSERT_EQ(actual.Image().GetPixelWord(x, y) & 0xFFFFFF, expected.Image().GetPixelWord(x, y) & 0xFFFFFF) << x << "," << y;
+    }
 }
