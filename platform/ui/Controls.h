@@ -30,6 +30,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -375,8 +376,9 @@ protected:
     virtual void AlignControls(TControl* AControl, TRect& Rect);
     virtual void PaintWindow(HDC DC);
     void PaintHandler(TMessage& m);
-    // Whether a visible opaque graphic child covers all of r (client coordinates).
-    bool OpaqueChildCovers(const TRect& r) const;
+    // Whether a visible opaque graphic child, from the first-th on in painting order, covers all
+    // of r (client coordinates).
+    bool OpaqueChildCovers(const TRect& r, std::size_t first = 0) const;
     void UpdateShowing();
     void UpdateControlState();
     void UpdateBounds();

@@ -318,6 +318,9 @@ void TWinControl::PaintControls(HDC DC, TControl* First)
         TRect onSurface = DC->ToSurface(c->BoundsRect());
         if (onSurface.IsEmpty())
             continue;
+        // A child whose painted part an opaque child above it covers would only be painted over.
+        if (OpaqueChildCovers(onSurface.Offsetted(-DC->Origin.X, -DC->Origin.Y), i + 1))
+            continue;
         // Each child paints with the origin at its top-left and clipping limited to it.
         TPoint savedOrigin = DC->Origin;
         TRect savedClip = DC->ClipRect;
@@ -468,11 +471,11 @@ void TWinControl::PaintHandler(TMessage& m)
     EndPaint(FHandle, ps);
 }
 
-bool TWinControl::OpaqueChildCovers(const TRect& r) const
+bool TWinControl::OpaqueChildCovers(const TRect& r, std::size_t first) const
 {
-    if (r.IsEmpty())
+    if (r.IsEmpty() || first >= FControls.size())
         return false;
-    return std::any_of(FControls.begin(), FControls.end(), [&r](const TControl* c) {
+    return std::any_of(FControls.begin() + static_cast<std::ptrdiff_t>(first), FControls.end(), [&r](const TControl* c) {
         const bool visible = c->Visible() || (c->IsDesigning() && !c->ControlStyle().Contains(csNoDesignVisible));
         const TRect b = c->BoundsRect();
         return visible && c->ControlStyle().Contains(csOpaque) && b.Left <= r.Left && b.Top <= r.Top && r.Right <= b.Right

@@ -250,6 +250,72 @@ TEST_F(UiTest, AnOpaqueGraphicChildCoveringThePaintHidesTheWindowsOwnPainting)
     EXPECT_GT(box->Paints, first);
 }
 
+// A graphic child that paints its colour and counts its paintings.
+class TCountingPaintBox : public TGraphicControl {
+public:
+    TCountingPaintBox(TComponent* owner, TColor colour)
+        : TGraphicControl(owner)
+        , FColour(colour)
+    {
+    }
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        Canvas().Brush().SetColor(FColour);
+        Canvas().FillRect({ 0, 0, Width(), Height() });
+    }
+
+private:
+    TColor FColour;
+};
+
+TEST_F(UiTest, AGraphicChildUnderAnOpaqueOneIsPaintedOnlyWhereItShows)
+{
+    // Below an opaque image that covers it wholly, a graphic child is left out; where part of it
+    // shows, or the image above lets it through, it paints, and the screen shows the same either way.
+    TForm* form = MakeForm(100, 100);
+    auto* under = new TCountingPaintBox(form, clRed);
+    under->SetBounds(10, 10, 30, 30);
+    under->SetParent(form);
+    auto* beside = new TCountingPaintBox(form, clLime);
+    beside->SetBounds(30, 30, 40, 40);
+    beside->SetParent(form);
+    auto* image = new TImage(form);
+    image->SetBounds(0, 0, 50, 50);
+    image->SetParent(form);
+    TBitmap picture;
+    picture.SetSize(50, 50);
+    picture.Canvas().Brush().SetColor(clBlue);
+    picture.Canvas().FillRect({ 0, 0, 50, 50 });
+    image->Picture().SetGraphic(&picture);
+    form->Show();
+    form->Update();
+    EXPECT_EQ(under->Paints, 0);
+    EXPECT_GT(beside->Paints, 0);
+    const TPoint o = form->ClientOrigin();
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
+    EXPECT_EQ(ScreenPixel(o.X + 45, o.Y + 45), ColorToPixelWord(clBlue));
+    EXPECT_EQ(ScreenPixel(o.X + 60, o.Y + 60), ColorToPixelWord(clLime));
+
+    // Repainted alone, the covered child is still left out; the image's own repaint shows it.
+    under->Repaint();
+    image->Repaint();
+    EXPECT_EQ(under->Paints, 0);
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
+
+    // Once the image lets it through, it paints and shows.
+    picture.SetTransparentColor(clBlue);
+    picture.SetTransparent(true);
+    image->Picture().SetGraphic(&picture);
+    form->Update();
+    EXPECT_GT(under->Paints, 0);
+    EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clRed));
+    EXPECT_EQ(ScreenPixel(o.X + 45, o.Y + 45), ColorToPixelWord(clLime));
+}
+
 TEST_F(UiTest, CaptureHoldsThePointerAndClickComesBeforeMouseUp)
 {
     TForm* form = MakeForm(200, 200);
