@@ -414,8 +414,17 @@ void TClearControl::BuildImages(bool keepSameLook)
     // yet is built now, from the look it belongs to.
     if (!source->HasDown())
         Down();
-    FBtnImage = source->Normal();
-    FBtnRgn = source->Region(*FBtnImage);
+    if (source->Blank()) {
+        // Every pixel of a blank look is its key colour: the region is empty without a look at
+        // the image, which is made only if something asks for it.
+        FBtnImage.reset();
+        FNormalPending = true;
+        FBtnRgn = TRegion();
+    } else {
+        FBtnImage = source->Normal();
+        FBtnRgn = source->Region(*FBtnImage);
+        FNormalPending = false;
+    }
     FDownPending = source->HasDown();
     FHotPending = true;
     FDisabledPending = true;
@@ -424,6 +433,17 @@ void TClearControl::BuildImages(bool keepSameLook)
     FSource = std::move(source);
     FBuiltLook = std::move(look);
     FBuiltPictureChanges = FPictureChanges;
+}
+
+TBitmap* TClearControl::Normal() const
+{
+    if (FNormalPending) {
+        auto image = FSource->Normal();
+        FSource->Region(*image);
+        FBtnImage = std::move(image);
+        FNormalPending = false;
+    }
+    return FBtnImage.get();
 }
 
 TBitmap* TClearControl::Hot() const
@@ -449,7 +469,7 @@ TBitmap* TClearControl::Down() const
 TBitmap* TClearControl::Disabled() const
 {
     if (FDisabledPending) {
-        FDisabledImage = FSource->Disabled(*FBtnImage);
+        FDisabledImage = FSource->Disabled(*Normal());
         FDisabledPending = false;
     }
     return FDisabledImage.get();
@@ -550,7 +570,7 @@ void TClearControl::Paint()
     if (!Enabled() && HasOption(sioDisableImage))
         DrawImage(Disabled());
     else if (IsDesigning())
-        DrawImage(FBtnImage.get());
+        DrawImage(Normal());
     else if (FBtnDown && FMouseInBtn)
         DrawImage(Down());
     else if (Parent()) {
@@ -585,7 +605,7 @@ bool TClearControl::MouseUpViewUpdate(bool forClick)
     else if (over && HasOption(sioHotTrackImage) && FHotTrack && GetCapture() == 0)
         DrawImage(Hot());
     else
-        DrawImage(FBtnImage.get());
+        DrawImage(Normal());
     PaintGraphicControls();
     return over;
 }
@@ -644,7 +664,7 @@ void TClearControl::MouseMove(TShiftState Shift, int X, int Y)
     }
     if (FBtnDown && TPoint { X, Y } != FLastMousePos) {
         FLastMousePos = { X, Y };
-        const bool over = OverShape(FMouseInBtn ? Down() : FBtnImage.get(), X, Y);
+        const bool over = OverShape(FMouseInBtn ? Down() : Normal(), X, Y);
         if (over != FMouseInBtn) {
             FMouseInBtn = over;
             UpdateRgn();
@@ -653,7 +673,7 @@ void TClearControl::MouseMove(TShiftState Shift, int X, int Y)
             if (!Enabled() && HasOption(sioDisableImage))
                 DrawImage(Disabled());
             else
-                DrawImage(over ? Down() : FBtnImage.get());
+                DrawImage(over ? Down() : Normal());
             PaintGraphicControls();
         }
     }
@@ -709,7 +729,7 @@ void TClearControl::CMMouseEnter(TMessage& m)
 void TClearControl::CMMouseLeave(TMessage& m)
 {
     if (!IsDesigning() && !FBtnDown && HasOption(sioHotTrackImage) && FHotTrack && (Enabled() || !HasOption(sioDisableImage))) {
-        DrawImage(FBtnImage.get());
+        DrawImage(Normal());
         PaintGraphicControls();
     }
     TCustomControl::Dispatch(m);

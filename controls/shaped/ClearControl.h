@@ -113,7 +113,7 @@ public:
     // The current state images (null when their option is off) and base regions (none before the
     // first build), for descendants and tests to look at. The hot, pressed and disabled images
     // are built when first asked for.
-    const TBitmap* BtnImage() const { return FBtnImage.get(); }
+    const TBitmap* BtnImage() const { return Normal(); }
     const TBitmap* HotImage() const { return Hot(); }
     const TBitmap* DownImage() const { return Down(); }
     const TBitmap* DisabledImage() const { return Disabled(); }
@@ -174,6 +174,7 @@ private:
     void BuildImages(bool keepSameLook);
     void MakeImagesAndRgn(bool keepSameLook);
     // The state images other than the normal one, built on first use from FSource.
+    TBitmap* Normal() const;
     TBitmap* Hot() const;
     TBitmap* Down() const;
     TBitmap* Disabled() const;
@@ -183,7 +184,7 @@ private:
     void Rebuild(bool keepSameLook = true);
 
     TColor FTransparentColor = ClearDefault::TransparentColor;
-    std::unique_ptr<TBitmap> FBtnImage;
+    mutable std::unique_ptr<TBitmap> FBtnImage;
     mutable std::unique_ptr<TBitmap> FHotImage;
     mutable std::unique_ptr<TBitmap> FDownImage;
     mutable std::unique_ptr<TBitmap> FDisabledImage;
@@ -194,6 +195,7 @@ private:
     unsigned FPictureChanges = 0;
     unsigned FBuiltPictureChanges = 0;
     std::unique_ptr<TClearImageSource> FSource;
+    mutable bool FNormalPending = false;
     mutable bool FHotPending = false;
     mutable bool FDownPending = false;
     mutable bool FDisabledPending = false;

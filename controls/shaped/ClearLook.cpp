@@ -53,8 +53,9 @@ public:
     std::unique_ptr<TBitmap> ContentImage(const TClearPlaces& places, TBitmap* caption) const;
     std::unique_ptr<TBitmap> OutlineImage(const TBitmap& content, const TClearPlaces& places, TColor color) const;
     std::unique_ptr<TBitmap> ReplaceColor(TBitmap& source, TColor oldColor, TColor newColor) const;
-    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap& content, bool contentBlank, const TClearPlaces& places,
-        const TBorderParts* outlines) const;
+    // content is null when it is the key colour alone (transparent all over: drawing it would
+    // change nothing).
+    std::unique_ptr<TBitmap> StateImage(bool pressed, TBitmap* content, const TClearPlaces& places, const TBorderParts* outlines) const;
     void Recolor(TBitmap& image, TColor (*f)(TColor, int), int n) const;
     TRegion BaseRegion(TBitmap& image) const;
 
@@ -192,8 +193,7 @@ std::unique_ptr<TBitmap> TImageBuilder::ReplaceColor(TBitmap& source, TColor old
     return result;
 }
 
-std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& content, bool contentBlank, const TClearPlaces& places,
-    const TBorderParts* outlines) const
+std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap* content, const TClearPlaces& places, const TBorderParts* outlines) const
 {
     const int bs = L.BorderWidth;
     auto state = NewClearImage(L.Size, L.Key);
@@ -231,10 +231,9 @@ std::unique_ptr<TBitmap> TImageBuilder::StateImage(bool pressed, TBitmap& conten
                 for (int x = -1; x <= 1; ++x)
                     canvas.Draw(x + shift, y + shift, outlines->Face);
     }
-    // Content of the key colour alone is transparent all over: drawing it would change nothing.
-    if (!contentBlank) {
+    if (content) {
         const TPoint at = pressed ? places.PressedContent : places.NormalContent;
-        canvas.Draw(at.X, at.Y, content);
+        canvas.Draw(at.X, at.Y, *content);
     }
     return state;
 }
@@ -254,11 +253,20 @@ struct TClearImageSource::TParts {
     }
     TImageBuilder B;
     TClearPlaces Places;
-    std::unique_ptr<TBitmap> Content;
+    std::unique_ptr<TBitmap> Content; // made when first asked for, when it is blank
     std::optional<TOutlines> Outlines;
     TColor OutlineColor = 0;
-    // The content is the key colour alone: no picture and no caption were drawn on it.
+    // The content is the key colour alone: no picture and no caption are drawn on it.
     bool ContentBlank = false;
+
+    TBitmap& ContentImage()
+    {
+        if (!Content)
+            Content = B.ContentImage(Places, nullptr);
+        return *Content;
+    }
+    // The content for a state image: none when blank.
+    TBitmap* DrawnContent() { return ContentBlank ? nullptr : &ContentImage(); }
 };
 
 TClearImageSource::TClearImageSource(const TClearLook& look)
@@ -267,14 +275,16 @@ TClearImageSource::TClearImageSource(const TClearLook& look)
 {
     std::unique_ptr<TBitmap> caption = L.Caption.empty() ? nullptr : P->B.CaptionImage();
     P->Places = P->B.Places(caption.get());
-    P->Content = P->B.ContentImage(P->Places, caption.get());
     P->ContentBlank = !caption && !(L.Picture && !L.Picture->Empty());
+    // A blank content is made only if something is drawn from it (outlines, the hot look).
+    if (!P->ContentBlank)
+        P->Content = P->B.ContentImage(P->Places, caption.get());
     // The picture has been drawn: nothing later reads it.
     L.Picture = nullptr;
     if (HasDown()) {
         P->OutlineColor = ClearOutlineColor(L.Light, L.Key);
         P->Outlines.emplace();
-        P->Outlines->Outline = P->B.OutlineImage(*P->Content, P->Places, P->OutlineColor);
+        P->Outlines->Outline = P->B.OutlineImage(P->ContentImage(), P->Places, P->OutlineColor);
         P->Outlines->Shadow = P->B.ReplaceColor(*P->Outlines->Outline, P->OutlineColor, L.Shadow);
         P->Outlines->Face = P->B.ReplaceColor(*P->Outlines->Outline, P->OutlineColor, L.Face);
     }
@@ -285,10 +295,10 @@ TClearImageSource::~TClearImageSource() = default;
 std::unique_ptr<TBitmap> TClearImageSource::Normal()
 {
     if (!P->Outlines)
-        return P->B.StateImage(false, *P->Content, P->ContentBlank, P->Places, nullptr);
+        return P->B.StateImage(false, P->DrawnContent(), P->Places, nullptr);
     TOutlines& o = *P->Outlines;
     const TBorderParts parts { *o.Outline, *o.Shadow, *o.Face };
-    return P->B.StateImage(false, *P->Content, P->ContentBlank, P->Places, &parts);
+    return P->B.StateImage(false, P->DrawnContent(), P->Places, &parts);
 }
 
 std::unique_ptr<TBitmap> TClearImageSource::Down()
@@ -301,10 +311,10 @@ std::unique_ptr<TBitmap> TClearImageSource::Down()
         auto face = P->B.ReplaceColor(*o.Face, L.Face, DarkenColor(L.Face, 32));
         auto shadow = P->B.ReplaceColor(*o.Shadow, L.Shadow, DarkenColor(L.Shadow, 64));
         const TBorderParts parts { *o.Outline, *shadow, *face };
-        return P->B.StateImage(true, *P->Content, P->ContentBlank, P->Places, &parts);
+        return P->B.StateImage(true, P->DrawnContent(), P->Places, &parts);
     }
     const TBorderParts parts { *o.Outline, *o.Shadow, *o.Face };
-    return P->B.StateImage(true, *P->Content, P->ContentBlank, P->Places, &parts);
+    return P->B.StateImage(true, P->DrawnContent(), P->Places, &parts);
 }
 
 std::unique_ptr<TBitmap> TClearImageSource::Hot()
@@ -312,18 +322,22 @@ std::unique_ptr<TBitmap> TClearImageSource::Hot()
     if (!HasHot())
         return nullptr;
     // The content lightened, on a copy: the other images are drawn from the content as it is.
-    auto content = std::make_unique<TBitmap>();
-    content->Assign(P->Content.get());
-    content->SetTransparentColor(L.Key);
-    content->SetTransparent(true);
-    P->B.Recolor(*content, &LightenColor, L.HotLightDepth);
+    // A blank content stays blank.
+    std::unique_ptr<TBitmap> content;
+    if (!P->ContentBlank) {
+        content = std::make_unique<TBitmap>();
+        content->Assign(P->Content.get());
+        content->SetTransparentColor(L.Key);
+        content->SetTransparent(true);
+        P->B.Recolor(*content, &LightenColor, L.HotLightDepth);
+    }
     if (!P->Outlines)
-        return P->B.StateImage(false, *content, P->ContentBlank, P->Places, nullptr);
+        return P->B.StateImage(false, content.get(), P->Places, nullptr);
     TOutlines& o = *P->Outlines;
     auto face = P->B.ReplaceColor(*o.Outline, P->OutlineColor, LightenColor(L.Face, L.HotLightDepth / 2));
     auto shadow = P->B.ReplaceColor(*o.Outline, P->OutlineColor, LightenColor(L.Shadow, L.HotLightDepth / 4));
     const TBorderParts parts { *o.Outline, *shadow, *face };
-    return P->B.StateImage(false, *content, P->ContentBlank, P->Places, &parts);
+    return P->B.StateImage(false, content.get(), P->Places, &parts);
 }
 
 std::unique_ptr<TBitmap> TClearImageSource::Disabled(const TBitmap& normal)
