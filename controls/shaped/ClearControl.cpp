@@ -514,7 +514,9 @@ void TClearControl::WinRgnSet(bool pressed)
         // The children paint themselves into a bitmap of the key colour; the control's own image
         // stays out (PaintWindow returns at once while FPaintingRgn is set). The bitmap has the
         // screen's form, so pictures already converted for the screen are copied in as they are.
-        auto bitmap = NewClearImage({ Width(), Height() }, FTransparentColor, pfDevice);
+        // An opaque child over all of it paints every pixel: the key colour would not stay.
+        auto bitmap = OpaqueChildCovers({ 0, 0, Width(), Height() }) ? NewUnfilledImage({ Width(), Height() }, pfDevice)
+                                                                     : NewClearImage({ Width(), Height() }, FTransparentColor, pfDevice);
         {
             FPaintingRgn = true;
             TScopeExit painted([this] { FPaintingRgn = false; });

@@ -391,11 +391,17 @@ TColor ClearOutlineColor(TColor light, TColor key)
     return c;
 }
 
-std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill, TPixelFormat format)
+std::unique_ptr<TBitmap> NewUnfilledImage(TPoint size, TPixelFormat format)
 {
     auto image = std::make_unique<TBitmap>();
     image->SetPixelFormat(format);
-    image->SetSizeForOverwrite(size.X, size.Y); // filled whole just below
+    image->SetSizeForOverwrite(size.X, size.Y);
+    return image;
+}
+
+std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill, TPixelFormat format)
+{
+    auto image = NewUnfilledImage(size, format); // filled whole just below
     TCanvas& c = image->Canvas();
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(fill);

@@ -102,3 +102,6 @@ TColor ClearOutlineColor(TColor light, TColor key);
 // An image of the given size filled with one colour; 24-bit, the form every kit image is built in,
 // unless another form is asked for.
 std::unique_ptr<TBitmap> NewClearImage(TPoint size, TColor fill, TPixelFormat format = pf24bit);
+// An image of the given size whose pixels are left as they come, for a caller that paints every
+// one of them.
+std::unique_ptr<TBitmap> NewUnfilledImage(TPoint size, TPixelFormat format);
