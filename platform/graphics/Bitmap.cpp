@@ -404,14 +404,14 @@ constexpr std::int64_t MaxDrawCachePixels = std::int64_t { 1 } << 22;
 // pixel and reads palette pictures through their palette, so the converted picture, copied with
 // the same transparent colour, gives exactly the pixels the direct draw gives. The cache is made
 // on the first draw at a size: making it costs about what that draw costs, and a picture that
-// needs it (a crest read through its palette) is drawn again on every repaint.
+// needs it (a crest stretched from its palette) is drawn again on every repaint.
 const TDibImage* TBitmap::DrawReady(const TDeviceContext& dest, const TRect& rect, std::uint32_t rop)
 {
     const int w = rect.Width();
     const int h = rect.Height();
-    // A colour picture drawn at its own size is copied about as fast from its own rows, and a
-    // converted copy would only take memory.
-    const bool direct = w == FImage.Width && h == FImage.Height && FImage.BitsPerPixel >= 24;
+    // A picture drawn at its own size is copied about as fast from its own rows, read through its
+    // palette a row at a time, as from a converted copy, which would only take memory.
+    const bool direct = w == FImage.Width && h == FImage.Height;
     if (rop != SRCCOPY || !dest.Surface || (dest.Surface->BitsPerPixel != 32 && dest.Surface->BitsPerPixel != 24) || w <= 0
         || h <= 0 || direct || static_cast<std::int64_t>(w) * h > MaxDrawCachePixels) {
         return nullptr;
