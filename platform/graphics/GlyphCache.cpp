@@ -258,16 +258,16 @@ void TGlyphCache::Load()
     std::FILE* file = std::fopen(FPath.c_str(), "rb");
     if (!file)
         return;
+    // A file larger than the bound was not written by this program.
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > MaxFileBytes + (1u << 16))
-            break; // not written by this program
+    long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    bool read = length > 0 && static_cast<unsigned long>(length) <= MaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+    if (read) {
+        bytes.resize(static_cast<size_t>(length));
+        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
-    bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed)
+    if (!read)
         return;
 
     TReader in(bytes.data(), bytes.size());
