@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/graphics/FontMatch.h"
+#include "platform/graphics/GlyphCache.h"
 
 #include <algorithm>
 #include <climits>
@@ -93,26 +94,54 @@ int FontMatch::RequestedEm(int height)
 
 TFontEngine& TFontEngine::Instance()
 {
-    static TFontEngine engine;
-    return engine;
+    // Never destroyed (see the class comment); what it holds stays reachable from here.
+    static TFontEngine* engine = [] {
+        auto* e = new TFontEngine();
+        std::atexit([] { Instance().SaveGlyphs(); });
+        return e;
+    }();
+    return *engine;
 }
 
 TFontEngine::TFontEngine()
+    : FDefaultCache(true)
 {
-    if (FT_Init_FreeType(&FLibrary) != 0)
-        FLibrary = nullptr;
+    FontMatch::Init();
+}
+
+TFontEngine::TFontEngine(std::string glyphCache, std::string stamp)
+    : FCachePath(std::move(glyphCache))
+    , FCacheStamp(std::move(stamp))
+{
     FontMatch::Init();
 }
 
 TFontEngine::~TFontEngine()
 {
+    SaveGlyphs();
     FFaces.clear();
     for (auto& [key, face] : FOpenFaces)
         if (face)
             FT_Done_Face(face);
     if (FLibrary)
         FT_Done_FreeType(FLibrary);
-    FontMatch::Done();
+}
+
+TGlyphCache* TFontEngine::GlyphCache()
+{
+    if (!FGlyphCache) {
+        std::string path = FCachePath, stamp = FCacheStamp;
+        if (FDefaultCache && !TGlyphCache::Defaults(path, stamp))
+            path.clear();
+        FGlyphCache = std::make_unique<TGlyphCache>(std::move(path), std::move(stamp));
+    }
+    return FGlyphCache->Enabled() ? FGlyphCache.get() : nullptr;
+}
+
+void TFontEngine::SaveGlyphs()
+{
+    if (FGlyphCache)
+        FGlyphCache->Save();
 }
 
 const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
@@ -126,12 +155,19 @@ const TFontEngine::TMatch& TFontEngine::Match(const TFontSpec& spec)
 
 FT_FaceRec_* TFontEngine::OpenFace(const TMatch& match)
 {
-    if (!FLibrary || match.File.empty())
+    if (match.File.empty())
         return nullptr;
     auto key = std::make_pair(match.File, match.Index);
     auto it = FOpenFaces.find(key);
     if (it != FOpenFaces.end())
         return it->second;
+    if (!FLibraryTried) {
+        FLibraryTried = true;
+        if (FT_Init_FreeType(&FLibrary) != 0)
+            FLibrary = nullptr;
+    }
+    if (!FLibrary)
+        return nullptr;
     FT_Face face = nullptr;
     const int failed = match.Data
         ? FT_New_Memory_Face(FLibrary, match.Data->data(), static_cast<FT_Long>(match.Data->size()), match.Index, &face)
@@ -153,12 +189,26 @@ TFontEngine::TFace& TFontEngine::Face(const TFontSpec& spec)
     if (FFaces.size() >= MaxCachedFaces)
         FFaces.clear();
     const TMatch& match = Match(spec);
-    auto face = std::make_unique<TFace>(OpenFace(match), match, spec.Height);
-    return *FFaces.emplace(key, std::move(face)).first->second;
+    // Faces given as bytes (and no face at all) are not kept on disk.
+    TGlyphCache* disk = match.Data || match.File.empty() ? nullptr : GlyphCache();
+    std::unique_ptr<TFace> face;
+    if (disk)
+        if (const TKeptFace* kept = disk->Find(key, match))
+            face = std::make_unique<TFace>(*this, key, match, *kept);
+    if (!face) {
+        face = std::make_unique<TFace>(*this, key, OpenFace(match), match, spec.Height);
+        if (disk && face->FFace) {
+            disk->Keep(key, match, face->Kept());
+            face->FKept = true;
+        }
+    }
+    return *FFaces.emplace(std::move(key), std::move(face)).first->second;
 }
 
-TFontEngine::TFace::TFace(FT_FaceRec_* face, TMatch match, int height)
-    : FFace(face)
+TFontEngine::TFace::TFace(TFontEngine& engine, std::string key, FT_FaceRec_* face, TMatch match, int height)
+    : FEngine(engine)
+    , FKey(std::move(key))
+    , FFace(face)
     , FMatch(std::move(match))
 {
     if (FFace && FT_New_Size(FFace, &FSize) != 0)
@@ -193,6 +243,51 @@ TFontEngine::TFace::TFace(FT_FaceRec_* face, TMatch match, int height)
     if (FMatch.SyntheticBold)
         FBoldStrength = std::max(64, (FEm * 64 / 24) & ~63);
     ComputeMetrics();
+}
+
+TFontEngine::TFace::TFace(TFontEngine& engine, std::string key, TMatch match, const TKeptFace& kept)
+    : FEngine(engine)
+    , FKey(std::move(key))
+    , FOpened(false)
+    , FKept(true)
+    , FMatch(std::move(match))
+    , FEm(kept.Em)
+    , FBoldStrength(kept.BoldStrength)
+    , FMetrics(kept.Metrics)
+    , FUnderline(kept.Underline)
+    , FStrikeOut(kept.StrikeOut)
+{
+    FGlyphs.reserve(kept.Glyphs.size());
+    for (const auto& [c, glyph] : kept.Glyphs)
+        FGlyphs.emplace(c, glyph);
+}
+
+TKeptFace TFontEngine::TFace::Kept() const
+{
+    TKeptFace kept;
+    kept.Em = FEm;
+    kept.BoldStrength = FBoldStrength;
+    kept.Metrics = FMetrics;
+    kept.Underline = FUnderline;
+    kept.StrikeOut = FStrikeOut;
+    return kept;
+}
+
+// A face from the disk cache opens its file for the first glyph it lacks, at the em it was
+// worked out at. When the file cannot be opened any more, the face draws nothing, like one that
+// never could, and keeps nothing more.
+void TFontEngine::TFace::Open()
+{
+    FOpened = true;
+    const int em = FEm;
+    FFace = FEngine.OpenFace(FMatch);
+    if (FFace && FT_New_Size(FFace, &FSize) != 0)
+        FSize = nullptr;
+    if (!FSize || !SetEm(em) || FEm != em) {
+        FFace = nullptr;
+        FEm = em;
+        FKept = false;
+    }
 }
 
 TFontEngine::TFace::~TFace()
@@ -279,28 +374,32 @@ const TFontEngine::TGlyph& TFontEngine::TFace::Glyph(char32_t c)
     auto it = FGlyphs.find(c);
     if (it != FGlyphs.end())
         return it->second;
+    if (!FOpened)
+        Open();
     TGlyph& glyph = FGlyphs[c];
-    Rasterise(c, glyph);
+    if (Rasterise(c, glyph) && FKept && FEngine.FGlyphCache)
+        FEngine.FGlyphCache->KeepGlyph(FKey, c, glyph);
     return glyph;
 }
 
-void TFontEngine::TFace::Rasterise(char32_t c, TGlyph& glyph)
+// True when the glyph is the face's own, worth keeping on disk.
+bool TFontEngine::TFace::Rasterise(char32_t c, TGlyph& glyph)
 {
     if (!FFace) {
         glyph.Advance = FMetrics.AveCharWidth;
-        return;
+        return false;
     }
     if (FT_Activate_Size(FSize) != 0)
-        return;
+        return false;
     bool scalable = FT_IS_SCALABLE(FFace);
     FT_UInt index = FT_Get_Char_Index(FFace, c);
     FT_Int32 flags = scalable ? (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) : FT_LOAD_DEFAULT;
     if (FT_Load_Glyph(FFace, index, flags) != 0)
-        return;
+        return false;
     FT_GlyphSlot slot = FFace->glyph;
     glyph.Advance = std::max(0, Round26(slot->advance.x + FBoldStrength));
     if (c < 0x20)
-        return;
+        return true;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (FBoldStrength > 0)
             FT_Outline_EmboldenXY(&slot->outline, FBoldStrength, 0);
@@ -311,8 +410,9 @@ void TFontEngine::TFace::Rasterise(char32_t c, TGlyph& glyph)
         }
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-        return;
+        return false;
     glyph.Left = slot->bitmap_left;
     glyph.Top = slot->bitmap_top;
     CopyCoverage(slot->bitmap, glyph);
+    return true;
 }

@@ -11,6 +11,12 @@
 // grown large: callers take one face, draw with it and let it go. The engine is not
 // thread-safe; text is drawn from the thread that runs the message loop.
 //
+// Sized faces and their glyphs are kept on disk between runs (TGlyphCache): a face found there
+// takes its metrics and glyphs from it, and its font file is opened (and FreeType started) only
+// for a glyph the cache lacks, which is then kept too. The glyphs new in a run are written once,
+// when the program ends. The program's engine (Instance()) is never destroyed: freeing the faces
+// and the library at exit would only cost time, and everything stays reachable from it.
+//
 // Matching with fontconfig: the answers of earlier runs are kept on disk (TFontMatchCache) and
 // used while the fonts and the configuration are unchanged; fontconfig is only read for a request
 // they lack. The Japanese system faces ("ＭＳ Ｐゴシック", "MS Gothic", ...) are first renamed to
@@ -33,6 +39,8 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct FT_SizeRec_;
+class TGlyphCache;
+struct TKeptFace;
 
 class TFontEngine {
 public:
@@ -67,10 +75,13 @@ public:
         int Thickness = 1;
     };
 
-    // One face at one size.
+    // One face at one size: worked out from the face file (a null face: none could be opened),
+    // or taken from the disk cache and opened only when a glyph is missing. Key is the engine's
+    // key of the font request.
     class TFace {
     public:
-        TFace(FT_FaceRec_* face, TMatch match, int height);
+        TFace(TFontEngine& engine, std::string key, FT_FaceRec_* face, TMatch match, int height);
+        TFace(TFontEngine& engine, std::string key, TMatch match, const TKeptFace& kept);
         ~TFace();
         TFace(const TFace&) = delete;
         TFace& operator=(const TFace&) = delete;
@@ -86,12 +97,22 @@ public:
         // as long as the face.
         const TGlyph& Glyph(char32_t c);
         int Advance(char32_t c) { return Glyph(c).Advance; }
+        // Whether the face's file was opened (or tried): false while a face from the disk cache
+        // has had every glyph asked for.
+        bool Opened() const { return FOpened; }
 
     private:
+        friend class TFontEngine;
         bool SetEm(int em);
         void ComputeMetrics();
-        void Rasterise(char32_t c, TGlyph& glyph);
+        void Open();
+        bool Rasterise(char32_t c, TGlyph& glyph);
+        TKeptFace Kept() const;
 
+        TFontEngine& FEngine;
+        std::string FKey;
+        bool FOpened = true; // false while a face from the disk cache has not needed its file
+        bool FKept = false;  // new glyphs go to the disk cache
         FT_FaceRec_* FFace = nullptr; // owned by the engine
         FT_SizeRec_* FSize = nullptr; // owned
         TMatch FMatch;
@@ -103,7 +124,11 @@ public:
         std::unordered_map<char32_t, TGlyph> FGlyphs;
     };
 
+    // The program's engine, with its glyphs kept in this user's cache (TGlyphCache::Defaults).
     static TFontEngine& Instance();
+    // An engine of its own, its glyphs kept in the file at glyphCache under stamp (none with an
+    // empty path): for the tests. Destroying it writes its new glyphs and frees its faces.
+    TFontEngine(std::string glyphCache, std::string stamp);
     ~TFontEngine();
     TFontEngine(const TFontEngine&) = delete;
     TFontEngine& operator=(const TFontEngine&) = delete;
@@ -112,11 +137,19 @@ public:
     const TMatch& Match(const TFontSpec& spec);
     // The sized face for a font request; see the class comment for how long it lives.
     TFace& Face(const TFontSpec& spec);
+    // Writes the glyphs and faces new since the last time to the disk cache.
+    void SaveGlyphs();
 
 private:
     TFontEngine();
     FT_FaceRec_* OpenFace(const TMatch& match);
+    TGlyphCache* GlyphCache();
 
+    bool FDefaultCache = false; // the user's cache, looked up on first use
+    std::string FCachePath;
+    std::string FCacheStamp;
+    std::unique_ptr<TGlyphCache> FGlyphCache;
+    bool FLibraryTried = false; // FreeType is started for the first face opened
     FT_LibraryRec_* FLibrary = nullptr;
     std::map<std::string, std::unique_ptr<TMatch>> FMatches;
     std::map<std::pair<std::string, int>, FT_FaceRec_*> FOpenFaces; // null when the file failed

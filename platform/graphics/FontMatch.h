@@ -8,9 +8,8 @@ namespace FontMatch {
 // The em size a font request asks for before the face is known: a positive (cell) height is
 // a first guess only, refined once the face's proportions are known.
 int RequestedEm(int height);
-// Called once when the engine starts and when it ends.
+// Called when an engine is made.
 void Init();
-void Done();
 // The face for a font request (key: the engine's key of the request), with whether it shows
 // Japanese and which styles must be synthesised; an empty File when no face could be found.
 TFontEngine::TMatch Find(const std::string& key, const TFontSpec& spec);

@@ -156,19 +156,10 @@ TLookUp& LookUp()
 
 void FontMatch::Init()
 {
-    // Made while the engine is made, the lookup's state outlives the engine, whose end calls Done.
+    // Made while the engine is made, the lookup's state outlives it. fontconfig's configuration,
+    // once read, stays for the life of the process like the program's engine: ending it at exit
+    // would only cost time.
     LookUp();
-}
-
-void FontMatch::Done()
-{
-    TLookUp& lookUp = LookUp();
-    lookUp.DiskCache.reset();
-    // Nothing else in the program talks to fontconfig, so its configuration goes with the engine
-    // (and leak checkers see a clean exit).
-    if (lookUp.FontconfigLoaded)
-        FcFini();
-    lookUp.FontconfigLoaded = false;
 }
 
 TFontEngine::TMatch FontMatch::Find(const std::string& key, const TFontSpec& spec)

@@ -13,8 +13,6 @@
 
 void FontMatch::Init() { }
 
-void FontMatch::Done() { }
-
 TFontEngine::TMatch FontMatch::Find(const std::string&, const TFontSpec& spec)
 {
     TGdiFontRequest request;
