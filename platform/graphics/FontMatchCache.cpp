@@ -1,5 +1,7 @@
 #include "platform/graphics/FontMatchCache.h"
 
+#include "platform/graphics/GlyphCache.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -47,21 +49,6 @@ std::optional<std::string> Unhex(const std::string& s)
         out += static_cast<char>(hi * 16 + lo);
     }
     return out;
-}
-
-// The modification time and size of a file; false when it cannot be read.
-bool FileState(const std::string& path, std::int64_t& time, std::int64_t& size)
-{
-    std::error_code e;
-    auto when = fs::last_write_time(path, e);
-    if (e)
-        return false;
-    auto bytes = fs::file_size(path, e);
-    if (e)
-        return false;
-    time = static_cast<std::int64_t>(when.time_since_epoch().count());
-    size = static_cast<std::int64_t>(bytes);
-    return true;
 }
 
 std::string Env(const char* name)
@@ -155,7 +142,7 @@ std::optional<TFontMatchRecord> TFontMatchCache::Find(const std::string& key) co
     const TEntry& entry = it->second;
     if (!entry.Record.File.empty()) {
         std::int64_t time = 0, size = 0;
-        if (!FileState(entry.Record.File, time, size) || time != entry.FileTime || size != entry.FileSize)
+        if (!FaceFileState(entry.Record.File, time, size) || time != entry.FileTime || size != entry.FileSize)
             return std::nullopt;
     }
     return entry.Record;
@@ -165,7 +152,7 @@ void TFontMatchCache::Store(const std::string& key, const TFontMatchRecord& reco
 {
     TEntry entry;
     entry.Record = record;
-    if (!record.File.empty() && !FileState(record.File, entry.FileTime, entry.FileSize)) {
+    if (!record.File.empty() && !FaceFileState(record.File, entry.FileTime, entry.FileSize)) {
         // A face file that cannot be looked at now is not worth remembering.
         FEntries.erase(key);
         return;

@@ -135,21 +135,6 @@ private:
     const std::uint8_t* FEnd;
 };
 
-// The modification time and size of a face file; false when it cannot be looked at.
-bool FileState(const std::string& path, std::int64_t& time, std::int64_t& size)
-{
-    std::error_code e;
-    auto when = fs::last_write_time(path, e);
-    if (e)
-        return false;
-    auto bytes = fs::file_size(path, e);
-    if (e)
-        return false;
-    time = static_cast<std::int64_t>(when.time_since_epoch().count());
-    size = static_cast<std::int64_t>(bytes);
-    return true;
-}
-
 bool SameMatch(const TKeptFace& face, const TFontEngine::TMatch& match)
 {
     return !match.Data && face.File == match.File && face.Index == match.Index && face.SyntheticBold == match.SyntheticBold
@@ -203,6 +188,20 @@ int AddLoadedObject(dl_phdr_info* info, size_t, void* data)
 #endif
 
 } // namespace
+
+bool FaceFileState(const std::string& path, std::int64_t& time, std::int64_t& size)
+{
+    std::error_code e;
+    auto when = fs::last_write_time(path, e);
+    if (e)
+        return false;
+    auto bytes = fs::file_size(path, e);
+    if (e)
+        return false;
+    time = static_cast<std::int64_t>(when.time_since_epoch().count());
+    size = static_cast<std::int64_t>(bytes);
+    return true;
+}
 
 TGlyphCache::TGlyphCache(std::string path, std::string stamp)
     : FPath(std::move(path))
@@ -362,7 +361,7 @@ const TKeptFace* TGlyphCache::Find(const std::string& key, const TFontEngine::TM
         entry.Record.shrink_to_fit();
     }
     std::int64_t time = 0, size = 0;
-    if (!SameMatch(entry.Face, match) || !FileState(match.File, time, size) || time != entry.Face.FileTime || size != entry.Face.FileSize)
+    if (!SameMatch(entry.Face, match) || !FaceFileState(match.File, time, size) || time != entry.Face.FileTime || size != entry.Face.FileSize)
         return nullptr;
     entry.LastUse = ++FUses;
     return &entry.Face;
@@ -379,7 +378,7 @@ void TGlyphCache::Keep(const std::string& key, const TFontEngine::TMatch& match,
     entry.Face.Index = match.Index;
     entry.Face.SyntheticBold = match.SyntheticBold;
     entry.Face.SyntheticItalic = match.SyntheticItalic;
-    if (!FileState(match.File, entry.Face.FileTime, entry.Face.FileSize)) {
+    if (!FaceFileState(match.File, entry.Face.FileTime, entry.Face.FileSize)) {
         FEntries.erase(key);
         return;
     }

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// The modification time and size of a face file, by which kept answers about it are known to be
+// still true; false when the file cannot be looked at.
+bool FaceFileState(const std::string& path, std::int64_t& time, std::int64_t& size);
+
 // What a face was made from and what the engine worked out for it.
 struct TKeptFace {
     std::string File;
