@@ -25,10 +25,12 @@ public:
             FLog->push_back(Name() + " leave");
         TGraphicControl::Dispatch(m);
     }
+    int Paints = 0;
 
 protected:
     void Paint() override
     {
+        ++Paints;
         Canvas().Brush().SetColor(FFill);
         Canvas().FillRect({ -20, -20, Width() + 20, Height() + 20 });
     }
@@ -250,37 +252,15 @@ TEST_F(UiTest, AnOpaqueGraphicChildCoveringThePaintHidesTheWindowsOwnPainting)
     EXPECT_GT(box->Paints, first);
 }
 
-// A graphic child that paints its colour and counts its paintings.
-class TCountingPaintBox : public TGraphicControl {
-public:
-    TCountingPaintBox(TComponent* owner, TColor colour)
-        : TGraphicControl(owner)
-        , FColour(colour)
-    {
-    }
-    int Paints = 0;
-
-protected:
-    void Paint() override
-    {
-        ++Paints;
-        Canvas().Brush().SetColor(FColour);
-        Canvas().FillRect({ 0, 0, Width(), Height() });
-    }
-
-private:
-    TColor FColour;
-};
-
 TEST_F(UiTest, AGraphicChildUnderAnOpaqueOneIsPaintedOnlyWhereItShows)
 {
     // Below an opaque image that covers it wholly, a graphic child is left out; where part of it
     // shows, or the image above lets it through, it paints, and the screen shows the same either way.
     TForm* form = MakeForm(100, 100);
-    auto* under = new TCountingPaintBox(form, clRed);
+    auto* under = new TProbe(form, clRed);
     under->SetBounds(10, 10, 30, 30);
     under->SetParent(form);
-    auto* beside = new TCountingPaintBox(form, clLime);
+    auto* beside = new TProbe(form, clLime);
     beside->SetBounds(30, 30, 40, 40);
     beside->SetParent(form);
     auto* image = new TImage(form);
