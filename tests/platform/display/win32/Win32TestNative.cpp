@@ -266,8 +266,10 @@ struct TBoxAnswerer::TImpl {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&Seen));
-        // The text's place on the screen, read until the box has been drawn there (or a few
-        // seconds went by: a box left undrawn stays so).
+        // The text's place on the screen, read until the box has been drawn there: mostly its
+        // light face with some dark ink (what lay there before, a photograph through the crest,
+        // has both too, so both alone do not tell), or until a few seconds went by (a box left
+        // undrawn stays so).
         RECT text {};
         EnumChildWindows(
             box,
@@ -280,7 +282,7 @@ struct TBoxAnswerer::TImpl {
             reinterpret_cast<LPARAM>(&text));
         for (auto drawnBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);;) {
             ReadScreen(text, Seen.FacePixels, Seen.InkPixels);
-            if ((Seen.FacePixels > 0 && Seen.InkPixels > 0) || std::chrono::steady_clock::now() >= drawnBy)
+            if ((Seen.FacePixels > Seen.InkPixels && Seen.InkPixels > 0) || std::chrono::steady_clock::now() >= drawnBy)
                 break;
             Sleep(20);
         }
