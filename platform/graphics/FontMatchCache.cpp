@@ -163,7 +163,9 @@ void TFontMatchCache::Store(const std::string& key, const TFontMatchRecord& reco
 
 void TFontMatchCache::Load()
 {
-    if (FPath.empty())
+    // Only a regular file is read: opening a FIFO put in its place would wait for a writer.
+    std::error_code e;
+    if (FPath.empty() || !fs::is_regular_file(FPath, e))
         return;
     std::ifstream in(FPath, std::ios::binary);
     std::string line;

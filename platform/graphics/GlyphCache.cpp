@@ -252,7 +252,9 @@ bool TGlyphCache::Defaults(std::string& path, std::string& stamp)
 
 void TGlyphCache::Load()
 {
-    if (!Enabled())
+    // Only a regular file is read: opening a FIFO put in its place would wait for a writer.
+    std::error_code e;
+    if (!Enabled() || !fs::is_regular_file(FPath, e))
         return;
     std::FILE* file = std::fopen(FPath.c_str(), "rb");
     if (!file)

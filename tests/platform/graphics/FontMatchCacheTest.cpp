@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -93,6 +94,11 @@ TEST_F(FontMatchCacheTest, DamagedOrMissingFilesAreAnEmptyCache)
         WriteFile(FCache, whole.substr(0, cut));
         EXPECT_FALSE(TFontMatchCache(FCache, "stamp").Find("key")) << "cut at " << cut;
     }
+    // Something other than a file in its place (a FIFO would block a plain open) is no cache.
+    fs::remove(FCache);
+    ASSERT_EQ(mkfifo(FCache.c_str(), 0600), 0);
+    EXPECT_FALSE(TFontMatchCache(FCache, "stamp").Find("key"));
+    fs::remove(FCache);
     // A cache that cannot be written still answers within the run.
     WriteFile((FFolder / "file").string(), "");
     TFontMatchCache unwritable((FFolder / "file" / "font-matches").string(), "stamp");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -176,6 +177,12 @@ TEST_F(GlyphCacheTest, AnotherStampOrADamagedFileStartsOver)
         Run("stamp"); // draws as FreeType does, whatever it could still use
         EXPECT_TRUE(Run("stamp")); // and the file is whole again
     }
+    // Something other than a file in its place (a FIFO would block a plain open) is no cache;
+    // the run's own file replaces it.
+    fs::remove(FCache);
+    ASSERT_EQ(mkfifo(FCache.c_str(), 0600), 0);
+    EXPECT_FALSE(Run("stamp"));
+    EXPECT_TRUE(Run("stamp"));
 }
 
 TEST_F(GlyphCacheTest, AnUnwritableCacheFolderStillDrawsText)
