@@ -30,13 +30,6 @@ TRect ToSurfaceRect(const TRect& r, TPoint origin)
         ClampToInt(static_cast<long long>(r.Right) + origin.X), ClampToInt(static_cast<long long>(r.Bottom) + origin.Y) };
 }
 
-TRect WritableArea(const TDeviceContext& dc)
-{
-    if (!dc.Surface)
-        return {};
-    return dc.ClipRect.Intersected({ 0, 0, dc.Surface->Width, dc.Surface->Height });
-}
-
 // Dash lengths of the styled width-1 pens: runs alternate on, off, on, ...
 struct TDashPattern {
     int Lengths[6] = {};
@@ -207,7 +200,7 @@ TRect TCanvas::ClipRect()
 {
     if (!RequiredState(0))
         return {};
-    TRect r = WritableArea(*FHandle);
+    TRect r = FHandle->WritableArea();
     if (r.IsEmpty())
         return {};
     return r.Offsetted(-FHandle->Origin.X, -FHandle->Origin.Y);
@@ -253,7 +246,7 @@ void TCanvas::FrameRect(const TRect& rect)
         if (rect.IsEmpty() || FBrush.Style() == bsClear)
             return;
         TRect r = ToSurfaceRect(rect, FHandle->Origin);
-        TRect clip = WritableArea(*FHandle);
+        TRect clip = FHandle->WritableArea();
         std::vector<TSurfaceSpan> spans;
         for (int y = std::max(r.Top, clip.Top); y < std::min(r.Bottom, clip.Bottom); ++y) {
             if (y == r.Top || y == r.Bottom - 1) {
@@ -286,7 +279,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
         long long r = static_cast<long long>(right) + dc.Origin.X, b = static_cast<long long>(bottom) + dc.Origin.Y;
         std::uint8_t index = PenModeRopIndex(FPen.Mode());
         bool fill = FBrush.Style() != bsClear;
-        TRect clip = WritableArea(dc);
+        TRect clip = dc.WritableArea();
 
         if (FPen.Style() == psClear) {
             if (fill)
@@ -361,7 +354,7 @@ long long TCanvas::DrawSegment(TPoint from, TPoint to, long long phase)
     long long steps = std::max(adx, ady);
     if (steps == 0 || FPen.Style() == psClear)
         return steps;
-    TRect clip = WritableArea(dc);
+    TRect clip = dc.WritableArea();
     if (clip.IsEmpty())
         return steps;
 
@@ -452,7 +445,7 @@ TColor TCanvas::Pixels(int x, int y)
     const TDeviceContext& dc = *FHandle;
     const TDibImage* view = dc.SourceSurface();
     long long sx = static_cast<long long>(x) + dc.Origin.X, sy = static_cast<long long>(y) + dc.Origin.Y;
-    TRect area = WritableArea(dc);
+    TRect area = dc.WritableArea();
     if (!view || sx < area.Left || sx >= area.Right || sy < area.Top || sy >= area.Bottom || sx >= view->Width || sy >= view->Height)
         return CLR_INVALID;
     return PixelWordToColor(view->GetPixelWord(static_cast<int>(sx), static_cast<int>(sy)));
@@ -467,7 +460,7 @@ void TCanvas::SetPixels(int x, int y, TColor color)
     Drawing([&] {
         TDeviceContext& dc = *FHandle;
         long long sx = static_cast<long long>(x) + dc.Origin.X, sy = static_cast<long long>(y) + dc.Origin.Y;
-        TRect area = WritableArea(dc);
+        TRect area = dc.WritableArea();
         if (sx < area.Left || sx >= area.Right || sy < area.Top || sy >= area.Bottom)
             return;
         dc.Surface->SetPixelWord(static_cast<int>(sx), static_cast<int>(sy), ColorToPixelWord(ColorToRGB(color) & 0xFFFFFF));
@@ -522,14 +515,11 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
 
 bool TCanvas::DrawOnSurface(const TRect& rect, const std::function<void(TDibImage& surface, const TRect& area, TPoint at)>& write)
 {
-    if (!RequiredState(stAllValid) || !FHandle || !FHandle->Surface)
-        return false;
-    const TDibImage& pixels = *FHandle->Surface;
-    if (pixels.Empty() || pixels.Bits.size() < pixels.Stride() * static_cast<std::size_t>(pixels.Height))
+    if (!RequiredState(stAllValid) || !FHandle || !FHandle->Writable())
         return false;
     Drawing([&] {
         const TRect whole = ToSurfaceRect(rect, FHandle->Origin);
-        const TRect area = whole.Intersected(WritableArea(*FHandle));
+        const TRect area = whole.Intersected(FHandle->WritableArea());
         if (!area.IsEmpty())
             write(*FHandle->Surface, area, whole.TopLeft());
     });

@@ -14,6 +14,7 @@
 #include "platform/graphics/DibImage.h"
 #include "platform/graphics/Types.h"
 
+#include <cstddef>
 #include <functional>
 
 enum TBkMode { bkTransparent = 1, bkOpaque = 2 };
@@ -53,6 +54,14 @@ public:
     const TDibImage* SourceSurface() const { return ComposedView ? ComposedView() : Surface; }
     // Whether SourceSurface() gives pixels, asked without composing anything.
     bool HasSource() const { return Readable ? Readable() : SourceSurface() != nullptr; }
+
+    // Whether there are whole pixels to write into.
+    bool Writable() const
+    {
+        return Surface && !Surface->Empty() && Surface->Bits.size() >= Surface->Stride() * static_cast<std::size_t>(Surface->Height);
+    }
+    // The clip, never beyond the surface whatever the context holds; empty without a surface.
+    TRect WritableArea() const { return Surface ? ClipRect.Intersected({ 0, 0, Surface->Width, Surface->Height }) : TRect {}; }
 
     // Clip to the whole surface.
     void ResetClip()

@@ -443,19 +443,6 @@ void FillWords(TDibImage& img, int y, int x0, int x1, Word w)
         StorePixel3(p, w);
 }
 
-TRect SurfaceBounds(const TDibImage& img) { return { 0, 0, img.Width, img.Height }; }
-
-// The destination clip, never beyond the surface whatever the context holds.
-TRect WritableArea(const TDeviceContext& dc)
-{
-    return dc.ClipRect.Intersected(SurfaceBounds(*dc.Surface));
-}
-
-bool Writable(const TDeviceContext* dc)
-{
-    return dc && dc->Surface && !dc->Surface->Empty() && dc->Surface->Bits.size() >= dc->Surface->Stride() * static_cast<std::size_t>(dc->Surface->Height);
-}
-
 // A rectangle from a logical position and extent, clamped to int after the origin is applied.
 TRect LogicalToSurface(const TDeviceContext& dc, long long x, long long y, long long w, long long h)
 {
@@ -714,13 +701,13 @@ bool Transfer(HDC dest, long long x, long long y, long long w, long long h, HDC 
     bool usesSource = RopIndexUsesSource(index) || options.Transparent;
     if (usesSource && (!src || !src->HasSource()))
         return false;
-    if (!Writable(dest) || w <= 0 || h <= 0 || (usesSource && (sw <= 0 || sh <= 0))) {
+    if (!dest->Writable() || w <= 0 || h <= 0 || (usesSource && (sw <= 0 || sh <= 0))) {
         dest->Changed();
         return true;
     }
     TDibImage& D = *dest->Surface;
     TRect full = LogicalToSurface(*dest, x, y, w, h);
-    TRect area = full.Intersected(WritableArea(*dest));
+    TRect area = full.Intersected(dest->WritableArea());
     int left = area.Left, right = area.Right, top = area.Top, bottom = area.Bottom;
     bool bitMode = D.BitsPerPixel == 1 && !options.PaletteColours;
 
@@ -931,9 +918,9 @@ bool PatBlt(HDC dest, int x, int y, int w, int h, std::uint32_t rop)
 
 void PaintSurfaceSpans(TDeviceContext& dc, std::span<const TSurfaceSpan> spans, TColor color, std::uint8_t ropIndex)
 {
-    if (!Writable(&dc) || spans.empty())
+    if (!dc.Writable() || spans.empty())
         return;
-    TRect area = WritableArea(dc);
+    TRect area = dc.WritableArea();
     TSpanPainter painter(*dc.Surface, ColorWord(color), ropIndex, false);
     for (const TSurfaceSpan& s : spans) {
         if (s.Y < area.Top || s.Y >= area.Bottom)
@@ -944,9 +931,9 @@ void PaintSurfaceSpans(TDeviceContext& dc, std::span<const TSurfaceSpan> spans, 
 
 void PaintSurfaceRect(TDeviceContext& dc, const TRect& surfaceRect, TColor color, std::uint8_t ropIndex)
 {
-    if (!Writable(&dc))
+    if (!dc.Writable())
         return;
-    TRect r = surfaceRect.Intersected(WritableArea(dc));
+    TRect r = surfaceRect.Intersected(dc.WritableArea());
     if (r.IsEmpty())
         return;
     TSpanPainter painter(*dc.Surface, ColorWord(color), ropIndex, false);
