@@ -146,6 +146,9 @@ public:
     void SetAnchors(TAnchors value);
 
     bool Visible() const { return FVisible; }
+    // Visible, or shown while designing unless its style keeps it hidden then: whether it is
+    // painted and shown.
+    bool VisibleOrDesigned() const { return FVisible || (IsDesigning() && !FControlStyle.Contains(csNoDesignVisible)); }
     virtual void SetVisible(bool value);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }

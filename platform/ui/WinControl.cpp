@@ -312,8 +312,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First)
     }
     for (size_t i = start; i < FControls.size(); ++i) {
         TControl* c = FControls[i];
-        bool visible = c->Visible() || (c->IsDesigning() && !c->ControlStyle().Contains(csNoDesignVisible));
-        if (!visible)
+        if (!c->VisibleOrDesigned())
             continue;
         TRect onSurface = DC->ToSurface(c->BoundsRect());
         if (onSurface.IsEmpty())
@@ -476,9 +475,8 @@ bool TWinControl::OpaqueChildCovers(const TRect& r, std::size_t first) const
     if (r.IsEmpty() || first >= FControls.size())
         return false;
     return std::any_of(FControls.begin() + static_cast<std::ptrdiff_t>(first), FControls.end(), [&r](const TControl* c) {
-        const bool visible = c->Visible() || (c->IsDesigning() && !c->ControlStyle().Contains(csNoDesignVisible));
         const TRect b = c->BoundsRect();
-        return visible && c->ControlStyle().Contains(csOpaque) && b.Left <= r.Left && b.Top <= r.Top && r.Right <= b.Right
+        return c->VisibleOrDesigned() && c->ControlStyle().Contains(csOpaque) && b.Left <= r.Left && b.Top <= r.Top && r.Right <= b.Right
             && r.Bottom <= b.Bottom;
     });
 }
@@ -500,8 +498,7 @@ void TWinControl::UpdateShowing()
 {
     // A windowed control shows when it is visible; whether that reaches the screen is its
     // parents' business (UpdateControlState only starts here when they all show).
-    bool show = (Visible() || (IsDesigning() && !ControlStyle().Contains(csNoDesignVisible)))
-        && !ControlState().Contains(csReadingState);
+    bool show = VisibleOrDesigned() && !ControlState().Contains(csReadingState);
     if (show) {
         if (!FHandle)
             CreateHandle();
