@@ -37,7 +37,7 @@ void TuneAllocator()
         if (gap > 0 && sbrk(static_cast<intptr_t>(gap)) != reinterpret_cast<void*>(-1))
             before += gap;
     }
-    if (void* room = std::malloc(HeapBlockLimit - 4096)) {
+    if (void* room = std::malloc(HeapBlockLimit - Page)) {
         std::free(room);
         auto* after = static_cast<char*>(sbrk(0));
         const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(before) + Huge - 1) & ~(Huge - 1);

@@ -309,7 +309,7 @@ void TJpegDecoder::DecodeRows(const TRect& clipped, bool wide, const std::functi
     TDecompressor decompressor;
     decompressor.ReadHeader(FData);
     jpeg_decompress_struct& info = decompressor.Info;
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    const bool cmyk = Cmyk();
     const bool inverted = info.saw_Adobe_marker;
     assert(!(wide && cmyk));
     info.out_color_space = cmyk ? JCS_CMYK : wide ? JCS_EXT_BGRX : JCS_EXT_BGR;

@@ -68,7 +68,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect)
         }
         TBitmap part;
         // On the screen's 32-bit form the rows come out of the decoder as that form holds them.
-        const bool wide = canvas.Handle() && canvas.Handle()->Surface && canvas.Handle()->Surface->BitsPerPixel == 32;
+        const bool wide = dc && dc->Surface && dc->Surface->BitsPerPixel == 32;
         part.SetImage(FDecoder->Decode(area, wide ? 32 : 24));
         part.SetTransparent(Transparent());
         canvas.Draw(visible.Left, visible.Top, part);
