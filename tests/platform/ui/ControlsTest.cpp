@@ -202,6 +202,20 @@ TEST_F(UiTest, CopyingFromAFormGivesWhatItShows)
     EXPECT_EQ(wrong, 0);
 }
 
+// An image on parent showing a picture of one colour, its own size.
+TImage* SolidImage(TForm* owner, TWinControl* parent, const TRect& bounds, TColor colour)
+{
+    auto* image = new TImage(owner);
+    image->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    image->SetParent(parent);
+    TBitmap picture;
+    picture.SetSize(bounds.Width(), bounds.Height());
+    picture.Canvas().Brush().SetColor(colour);
+    picture.Canvas().FillRect({ 0, 0, bounds.Width(), bounds.Height() });
+    image->Picture().SetGraphic(&picture);
+    return image;
+}
+
 // A windowed control that paints its colour and counts its own paintings.
 class TCountingBox : public TCustomControl {
 public:
@@ -223,14 +237,7 @@ TEST_F(UiTest, AnOpaqueGraphicChildCoveringThePaintHidesTheWindowsOwnPainting)
     auto* box = new TCountingBox(form);
     box->SetBounds(0, 0, 80, 80);
     box->SetParent(form);
-    auto* image = new TImage(form);
-    image->SetBounds(10, 10, 40, 40);
-    image->SetParent(box);
-    TBitmap picture;
-    picture.SetSize(40, 40);
-    picture.Canvas().Brush().SetColor(clBlue);
-    picture.Canvas().FillRect({ 0, 0, 40, 40 });
-    image->Picture().SetGraphic(&picture);
+    TImage* image = SolidImage(form, box, Bounds(10, 10, 40, 40), clBlue);
     form->Show();
     form->Update();
     const int first = box->Paints;
@@ -263,14 +270,7 @@ TEST_F(UiTest, AGraphicChildUnderAnOpaqueOneIsPaintedOnlyWhereItShows)
     auto* beside = new TProbe(form, clLime);
     beside->SetBounds(30, 30, 40, 40);
     beside->SetParent(form);
-    auto* image = new TImage(form);
-    image->SetBounds(0, 0, 50, 50);
-    image->SetParent(form);
-    TBitmap picture;
-    picture.SetSize(50, 50);
-    picture.Canvas().Brush().SetColor(clBlue);
-    picture.Canvas().FillRect({ 0, 0, 50, 50 });
-    image->Picture().SetGraphic(&picture);
+    TImage* image = SolidImage(form, form, Bounds(0, 0, 50, 50), clBlue);
     form->Show();
     form->Update();
     EXPECT_EQ(under->Paints, 0);
@@ -287,9 +287,9 @@ TEST_F(UiTest, AGraphicChildUnderAnOpaqueOneIsPaintedOnlyWhereItShows)
     EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clBlue));
 
     // Once the image lets it through, it paints and shows.
+    TBitmap& picture = image->Picture().Bitmap();
     picture.SetTransparentColor(clBlue);
     picture.SetTransparent(true);
-    image->Picture().SetGraphic(&picture);
     form->Update();
     EXPECT_GT(under->Paints, 0);
     EXPECT_EQ(ScreenPixel(o.X + 20, o.Y + 20), ColorToPixelWord(clRed));
